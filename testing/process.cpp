@@ -1,0 +1,110 @@
+#include "process.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace harness {
+
+std::vector<std::string> environment_with(const std::vector<std::string>& overrides) {
+  std::vector<std::string> env;
+  for (char** e = environ; *e; ++e) {
+    std::string entry = *e;
+    std::string name = entry.substr(0, entry.find('='));
+    bool replaced = false;
+    for (const auto& o : overrides)
+      if (o.substr(0, o.find('=')) == name) replaced = true;
+    if (!replaced) env.push_back(entry);
+  }
+  env.insert(env.end(), overrides.begin(), overrides.end());
+  return env;
+}
+
+int status_of(int wait_status) {
+  if (WIFEXITED(wait_status)) return WEXITSTATUS(wait_status);
+  if (WIFSIGNALED(wait_status)) return 128 + WTERMSIG(wait_status);
+  return -1;
+}
+
+outcome run(const std::string& program, const std::string& input,
+            const std::vector<std::string>& env, const std::vector<std::string>& args) {
+  int in[2], out[2], err[2];
+  if (pipe(in) != 0 || pipe(out) != 0 || pipe(err) != 0) return {"", "pipe failed", -1};
+  std::vector<std::string> environment = environment_with(env);
+  std::vector<char*> envp, argv;
+  for (auto& e : environment) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  std::string name = program;
+  argv.push_back(name.data());
+  std::vector<std::string> arguments = args;
+  for (auto& a : arguments) argv.push_back(a.data());
+  argv.push_back(nullptr);
+
+  pid_t pid = fork();
+  if (pid == 0) {
+    dup2(in[0], 0);
+    dup2(out[1], 1);
+    dup2(err[1], 2);
+    for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) close(fd);
+    signal(SIGPIPE, SIG_DFL);
+    execve(program.c_str(), argv.data(), envp.data());
+    _exit(127);
+  }
+  close(in[0]);
+  close(out[1]);
+  close(err[1]);
+  signal(SIGPIPE, SIG_IGN);
+
+  outcome o{"", "", -1};
+  std::size_t written = 0;
+  int to_child = in[1];
+  if (input.empty()) {
+    close(to_child);
+    to_child = -1;
+  }
+  bool out_open = true, err_open = true;
+  while (out_open || err_open) {
+    pollfd fds[3];
+    int n = 0;
+    if (out_open) fds[n++] = {out[0], POLLIN, 0};
+    if (err_open) fds[n++] = {err[0], POLLIN, 0};
+    if (to_child >= 0) fds[n++] = {to_child, POLLOUT, 0};
+    if (poll(fds, n, 10000) <= 0) break;  // a child that hangs fails the test, not the run
+    for (int i = 0; i < n; ++i) {
+      if (!fds[i].revents) continue;
+      if (fds[i].fd == to_child) {
+        ssize_t w = write(to_child, input.data() + written, input.size() - written);
+        if (w > 0) written += static_cast<std::size_t>(w);
+        if (w < 0 || written == input.size()) {
+          close(to_child);
+          to_child = -1;
+        }
+        continue;
+      }
+      char buf[4096];
+      ssize_t r = read(fds[i].fd, buf, sizeof buf);
+      bool is_out = fds[i].fd == out[0];
+      if (r > 0) {
+        (is_out ? o.out : o.err).append(buf, static_cast<std::size_t>(r));
+      } else {
+        (is_out ? out_open : err_open) = false;
+      }
+    }
+  }
+  if (to_child >= 0) close(to_child);
+  close(out[0]);
+  close(err[0]);
+  int ws = 0;
+  if (out_open || err_open) kill(pid, SIGKILL);
+  waitpid(pid, &ws, 0);
+  o.status = status_of(ws);
+  return o;
+}
+
+}  // namespace harness

@@ -1,0 +1,27 @@
+// Runs a program as a child process with given standard input and environment, and collects
+// what it wrote and how it ended.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace harness {
+
+struct outcome {
+  std::string out;
+  std::string err;
+  int status;  // the exit status, or 128 + the signal that ended it
+};
+
+/// Runs `program` with `args`, feeding `input` to its standard input (then closing it). `env`
+/// entries ("NAME=value") are added to, or replace, the test's own environment.
+outcome run(const std::string& program, const std::string& input,
+            const std::vector<std::string>& env = {}, const std::vector<std::string>& args = {});
+
+/// The environment of this process with `overrides` applied.
+std::vector<std::string> environment_with(const std::vector<std::string>& overrides);
+
+/// Exit status, or 128 + signal, from a wait() status.
+int status_of(int wait_status);
+
+}  // namespace harness

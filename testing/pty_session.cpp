@@ -1,0 +1,116 @@
+#include "pty_session.h"
+
+#include <chrono>
+#include <csignal>
+#include <cstring>
+
+#include <poll.h>
+#include <pty.h>
+#include <utmp.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "process.h"
+
+namespace harness {
+
+pty_session::pty_session(const std::string& program, const std::vector<std::string>& args,
+                         const std::vector<std::string>& env) {
+  std::vector<std::string> environment = environment_with(env);
+  std::vector<std::string> arguments = args;
+  arguments.insert(arguments.begin(), program);
+  int slave = -1;
+  if (openpty(&master_, &slave, nullptr, nullptr, nullptr) != 0) return;
+  tcgetattr(slave, &initial_);
+  pid_ = fork();
+  if (pid_ == 0) {
+    close(master_);
+    login_tty(slave);
+    std::vector<char*> argv, envp;
+    for (auto& a : arguments) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    for (auto& e : environment) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    execve(program.c_str(), argv.data(), envp.data());
+    _exit(127);
+  }
+  close(slave);
+}
+
+pty_session::~pty_session() {
+  if (status_ < 0 && pid_ > 0) {
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+  }
+  if (master_ >= 0) close(master_);
+}
+
+void pty_session::type(const std::string& keys) {
+  std::size_t done = 0;
+  while (done < keys.size()) {
+    ssize_t w = write(master_, keys.data() + done, keys.size() - done);
+    if (w <= 0) return;
+    done += static_cast<std::size_t>(w);
+  }
+}
+
+void pty_session::drain(int timeout_ms) {
+  pollfd p{master_, POLLIN, 0};
+  if (poll(&p, 1, timeout_ms) <= 0) return;
+  char buf[4096];
+  ssize_t r = read(master_, buf, sizeof buf);
+  if (r > 0) screen_.append(buf, static_cast<std::size_t>(r));
+}
+
+bool pty_session::wait_for(const std::string& text, int timeout_ms) {
+  auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+  while (screen_.find(text) == std::string::npos) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return false;
+    drain(static_cast<int>(left.count()));
+  }
+  return true;
+}
+
+termios pty_session::mode() const {
+  termios t{};
+  tcgetattr(master_, &t);
+  return t;
+}
+
+bool pty_session::still_running_after(int ms) {
+  auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  while (std::chrono::steady_clock::now() < end) {
+    int ws = 0;
+    if (waitpid(pid_, &ws, WNOHANG) == pid_) {
+      status_ = status_of(ws);
+      return false;
+    }
+    drain(10);
+  }
+  return true;
+}
+
+int pty_session::wait_end(int timeout_ms) {
+  if (status_ >= 0) return status_;
+  auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+  while (std::chrono::steady_clock::now() < end) {
+    int ws = 0;
+    if (waitpid(pid_, &ws, WNOHANG) == pid_) {
+      status_ = status_of(ws);
+      drain(50);
+      return status_;
+    }
+    drain(10);
+  }
+  return -1;
+}
+
+void pty_session::signal(int sig) { kill(pid_, sig); }
+
+bool same_mode(const termios& a, const termios& b) {
+  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
+         a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
+}
+
+}  // namespace harness

@@ -1,0 +1,50 @@
+// A program running in a pseudo-terminal, driven as a person at a terminal drives it.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include <sys/types.h>
+#include <termios.h>
+
+namespace harness {
+
+class pty_session {
+ public:
+  /// Starts `program` with `args` on a new pseudo-terminal.
+  pty_session(const std::string& program, const std::vector<std::string>& args = {},
+              const std::vector<std::string>& env = {});
+  ~pty_session();
+  pty_session(const pty_session&) = delete;
+  pty_session& operator=(const pty_session&) = delete;
+
+  /// Types bytes at the terminal.
+  void type(const std::string& keys);
+  /// Reads the screen's output until it contains `text` or `timeout_ms` passes; true if seen.
+  bool wait_for(const std::string& text, int timeout_ms = 5000);
+  /// Everything the program has written to the terminal so far.
+  const std::string& screen() const { return screen_; }
+  /// The terminal's current settings, and those it had before the program started.
+  termios mode() const;
+  const termios& initial_mode() const { return initial_; }
+  /// True while the program has not ended; collects output meanwhile for `ms` milliseconds.
+  bool still_running_after(int ms);
+  /// Waits for the end and returns the exit status or 128 + signal; -1 on timeout.
+  int wait_end(int timeout_ms = 5000);
+  /// Sends a signal to the program.
+  void signal(int sig);
+  pid_t pid() const { return pid_; }
+
+ private:
+  void drain(int timeout_ms);
+  int master_ = -1;
+  pid_t pid_ = -1;
+  int status_ = -1;
+  std::string screen_;
+  termios initial_{};
+};
+
+/// True when two terminal settings are the same in every field a program may change.
+bool same_mode(const termios& a, const termios& b);
+
+}  // namespace harness
