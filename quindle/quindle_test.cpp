@@ -1,0 +1,135 @@
+// quindle as a user runs it: the whole output for a point, byte for byte, and bad input.
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "quindle/function.h"
+#include "testing/process.h"
+
+namespace {
+
+using harness::run;
+
+// Code page 866 and UTF-8 forms of the first line; "котoрой" has a Latin o.
+const std::string prompt_cp866 =
+    "\x82\xA2\xA5\xA4\xA8\xE2\xA5 \xE2\xAE\xE7\xAA\xE3, \xA4\xAB\xEF \xAA\xAE\xE2o\xE0\xAE\xA9 "
+    "\xAF\xE0\xAE\xA8\xA7\xA2\xAE\xA4\xA8\xE2\xE1\xEF "
+    "\xA8\xAD\xE2\xA5\xE0\xAF\xAE\xAB\xA8\xE0\xAE\xA2\xA0\xAD\xA8\xA5.\n";
+const std::string prompt_utf8 = "Введите точку, для котoрой производится интерполирование.\n";
+
+// The rest of the output, worked out with an independent exact model of the arithmetic
+// (testing/model.py) rather than taken from the program.
+struct point_case {
+  const char* input;
+  const char* report;
+};
+
+const point_case points[] = {
+    {"1.3\n2.7\n",
+     "x=\ny=\n\nYtochn=56.000202\nResultation :)\n\n"
+     "kol_razb=4   y~56.63126\np=1.126885%\n\n"
+     "kol_razb=5   y~56.000202\np=-0%\n\n"
+     "kol_razb=6   y~56.000217\np=2.724774e-05%\n\n"
+     "kol_razb=7   y~56.000202\np=-0%\n\n"
+     "kol_razb=8   y~56.000206\np=6.811935e-06%\n\n"
+     "kol_razb=9   y~56.000195\np=1.362387e-05%\n\n"
+     "kol_razb=10   y~56.000202\np=-0%\n\n"},
+    {"-2 0.5\n",
+     "x=\ny=\n\nYtochn=16.0625\nResultation :)\n\n"
+     "kol_razb=4   y~-149.687531\np=1031.90686%\n\n"
+     "kol_razb=5   y~16.0625\np=-0%\n\n"
+     "kol_razb=6   y~16.062218\np=0.001757%\n\n"
+     "kol_razb=7   y~16.060862\np=0.0102%\n\n"
+     "kol_razb=8   y~16.0625\np=-0%\n\n"
+     "kol_razb=9   y~16.041225\np=0.132449%\n\n"
+     "kol_razb=10   y~16.0625\np=-0%\n\n"},
+    {"  7\n\n 1e-3\n",
+     "x=\ny=\n\nYtochn=2401\nResultation :)\n\n"
+     "kol_razb=4   y~1812.355469\np=24.51664%\n\n"
+     "kol_razb=5   y~2401\np=-0%\n\n"
+     "kol_razb=6   y~2401.000488\np=2.033658e-05%\n\n"
+     "kol_razb=7   y~2400.978027\np=0.000915%\n\n"
+     "kol_razb=8   y~2401\np=-0%\n\n"
+     "kol_razb=9   y~2400.925781\np=0.003091%\n\n"
+     "kol_razb=10   y~2401\np=-0%\n\n"},
+};
+
+TEST(Quindle, WritesCodePage866InTheCLocale) {
+  for (const auto& c : points) {
+    auto o = run(QUINDLE, c.input, {"LC_ALL=C"});
+    EXPECT_EQ(o.out, prompt_cp866 + c.report) << c.input;
+    EXPECT_EQ(o.err, "");
+    EXPECT_EQ(o.status, 0);
+  }
+}
+
+TEST(Quindle, WritesUtf8InAUtf8Locale) {
+  for (const auto& c : points) {
+    auto o = run(QUINDLE, c.input, {"LC_ALL=C.UTF-8"});
+    EXPECT_EQ(o.out, prompt_utf8 + c.report) << c.input;
+    EXPECT_EQ(o.status, 0);
+  }
+}
+
+TEST(Quindle, ReadsNumbersWithAPointInEveryLocale) {
+  // A locale whose own decimal separator is a comma changes nothing.
+  auto o = run(QUINDLE, "1.3 2.7\n", {"LC_ALL=C.UTF-8", "LC_NUMERIC=de_DE.UTF-8"});
+  EXPECT_EQ(o.out, prompt_utf8 + points[0].report);
+}
+
+TEST(Quindle, TheOriginGivesNotANumberForTheError) {
+  auto o = run(QUINDLE, "0 0\n", {"LC_ALL=C"});
+  EXPECT_EQ(o.status, 0);
+  EXPECT_NE(o.out.find("Ytochn=0\n"), std::string::npos) << o.out;
+  EXPECT_NE(o.out.find("kol_razb=10   y~0\np=nan%\n\n"), std::string::npos) << o.out;
+}
+
+struct bad_case {
+  const char* input;
+  const char* message;  // part of what standard error must say
+};
+
+class QuindleBadInput : public testing::TestWithParam<bad_case> {};
+
+TEST_P(QuindleBadInput, SaysWhatIsWrongAndComputesNothing) {
+  auto o = run(QUINDLE, GetParam().input, {"LC_ALL=C"});
+  EXPECT_EQ(o.status, 2);
+  EXPECT_NE(o.err.find(GetParam().message), std::string::npos) << o.err;
+  EXPECT_EQ(o.err.find('\n'), o.err.size() - 1) << "one line: " << o.err;
+  EXPECT_EQ(o.out.find("Ytochn"), std::string::npos) << o.out;
+  EXPECT_EQ(o.out.find("y~"), std::string::npos) << o.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Inputs, QuindleBadInput,
+    testing::Values(bad_case{"abc\n1\n", "x: \"abc\" is not a number"},
+                    bad_case{"", "x: no number was given"},
+                    bad_case{"1,5 2\n", "x: \"1,5\" is not a number: write the decimal separator as a point, as in 1.5"},
+                    bad_case{"1e40 1\n", "x: 1e40 is beyond the range"},
+                    bad_case{"1.5\n", "y: no number was given"},
+                    bad_case{"1.5 2x\n", "y: \"2x\" is not a number"},
+                    bad_case{"0x10 1\n", "x: \"0x10\" is not a number"},
+                    bad_case{"inf 1\n", "x: \"inf\" is not a number"}));
+
+TEST(Quindle, AnswersHelpAndVersionAndRejectsOtherArguments) {
+  auto help = run(QUINDLE, "", {}, {"--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_NE(help.out.find("Usage: quindle"), std::string::npos);
+  auto version = run(QUINDLE, "", {}, {"--version"});
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out.rfind("quindle ", 0), 0u) << version.out;
+  auto other = run(QUINDLE, "1 1\n", {}, {"-x"});
+  EXPECT_EQ(other.status, 2);
+  EXPECT_NE(other.err.find("unexpected argument '-x'"), std::string::npos);
+  EXPECT_NE(other.err.find("Usage: quindle"), std::string::npos);
+  EXPECT_EQ(other.out, "");
+}
+
+TEST(QuindleFunction, IsTheQuarticRoundedOnce) {
+  EXPECT_EQ(f_(2.0f, 3.0f), 97.0f);
+  EXPECT_EQ(f_(-1.5f, 0.0f), 5.0625f);
+  // 1.3f^4 + 2.7f^4 rounded once from extended.
+  EXPECT_EQ(f_(1.3f, 2.7f), 56.000202178955078125f);
+}
+
+}  // namespace
