@@ -1,0 +1,101 @@
+#include "raster.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "surface.h"
+
+namespace graphics {
+namespace {
+
+__extension__ typedef __int128 wide;  // products of two 33-bit differences
+
+// floor(a / b) and ceil(a / b) for b > 0.
+wide floor_div(wide a, wide b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
+wide ceil_div(wide a, wide b) { return -floor_div(-a, b); }
+
+}  // namespace
+
+void draw_line(int x1, int y1, int x2, int y2, std::uint8_t colour) {
+  // Walk along the major axis, from the smaller coordinate to the larger; (a, b) are the
+  // (major, minor) coordinates and `limit_a`, `limit_b` the surface's extent along them.
+  long long a1 = x1, b1 = y1, a2 = x2, b2 = y2;
+  long long limit_a = width, limit_b = height;
+  bool steep = (y2 > y1 ? 0LL + y2 - y1 : 0LL + y1 - y2) > (x2 > x1 ? 0LL + x2 - x1 : 0LL + x1 - x2);
+  if (steep) {
+    std::swap(a1, b1);
+    std::swap(a2, b2);
+    std::swap(limit_a, limit_b);
+  }
+  if (a1 > a2) {
+    std::swap(a1, a2);
+    std::swap(b1, b2);
+  }
+  const long long da = a2 - a1;                  // >= 0, up to 2^32
+  const long long db = b2 > b1 ? b2 - b1 : b1 - b2;  // <= da
+  const long long sb = b2 >= b1 ? 1 : -1;
+
+  // Pixel k (0 <= k <= da) is (a1 + k, b1 + sb * q(k)) with q(k) = floor((2 k db + da) / (2 da)):
+  // the minor offset rounded to nearest, halves upward in k. Since the walk always starts at
+  // the smaller major coordinate, both directions of a segment give the same pixels.
+  // Only the steps k_lo..k_hi can land on the surface; they are found before the walk.
+  wide k_lo = std::max<wide>(0, -a1);
+  wide k_hi = std::min<wide>(da, limit_a - 1 - a1);
+  if (da > 0 && db > 0) {
+    // Minor offsets q that land on the surface: b1 + sb q in [0, limit_b - 1].
+    wide q_lo = sb > 0 ? -b1 : b1 - (limit_b - 1);
+    wide q_hi = sb > 0 ? limit_b - 1 - b1 : b1;
+    // q(k) >= q_lo  <=>  2 k db + da >= 2 da q_lo;  q(k) <= q_hi  <=>  2 k db + da < 2 da (q_hi + 1).
+    k_lo = std::max(k_lo, ceil_div(wide(2) * da * q_lo - da, wide(2) * db));
+    k_hi = std::min(k_hi, floor_div(wide(2) * da * (q_hi + 1) - da - 1, wide(2) * db));
+  } else if (b1 < 0 || b1 >= limit_b) {
+    return;  // parallel to the major axis and off the surface
+  }
+  if (k_lo > k_hi) return;
+
+  // The walk from k_lo with an integer error term: r = (2 k db + da) mod (2 da).
+  const wide two_da = wide(2) * (da > 0 ? da : 1);
+  wide numerator = wide(2) * k_lo * db + da;
+  long long q = static_cast<long long>(numerator / two_da);
+  long long r = static_cast<long long>(numerator % two_da);
+  const long long two_db = 2 * db, two_da_ll = static_cast<long long>(two_da);
+  for (long long k = static_cast<long long>(k_lo); k <= static_cast<long long>(k_hi); ++k) {
+    long long a = a1 + k, b = b1 + sb * q;
+    if (steep)
+      plot(b, a, colour);
+    else
+      plot(a, b, colour);
+    r += two_db;
+    if (r >= two_da_ll) {
+      r -= two_da_ll;
+      ++q;
+    }
+  }
+}
+
+void draw_circle(int x, int y, int r, std::uint8_t colour) {
+  if (r < 0) return;
+  // Nothing to do when the circle's box misses the surface.
+  const long long cx = x, cy = y, R = r;
+  if (cx + R < 0 || cx - R >= width || cy + R < 0 || cy - R >= height) return;
+  long long dx = 0, dy = R, d = 1 - R;
+  while (dx <= dy) {
+    plot(cx + dx, cy + dy, colour);
+    plot(cx - dx, cy + dy, colour);
+    plot(cx + dx, cy - dy, colour);
+    plot(cx - dx, cy - dy, colour);
+    plot(cx + dy, cy + dx, colour);
+    plot(cx - dy, cy + dx, colour);
+    plot(cx + dy, cy - dx, colour);
+    plot(cx - dy, cy - dx, colour);
+    if (d < 0) {
+      d += 2 * dx + 3;
+    } else {
+      d += 2 * (dx - dy) + 5;
+      --dy;
+    }
+    ++dx;
+  }
+}
+
+}  // namespace graphics

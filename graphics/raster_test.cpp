@@ -1,0 +1,156 @@
+#include "raster.h"
+
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+#include <set>
+#include <utility>
+
+#include <gtest/gtest.h>
+
+#include "surface.h"
+
+namespace graphics {
+namespace {
+
+using pixel = std::pair<long long, long long>;  // (x, y)
+
+std::set<pixel> drawn() {
+  std::set<pixel> s;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x)
+      if (screen().pixels[y][x]) s.insert({x, y});
+  return s;
+}
+
+std::set<pixel> line_pixels(int x1, int y1, int x2, int y2) {
+  fill(0);
+  draw_line(x1, y1, x2, y2, 7);
+  return drawn();
+}
+
+// The pixels of the segment worked out one by one, without clipping: along the longer axis
+// every integer, across it the exact coordinate rounded half toward the later end.
+std::set<pixel> reference(long long x1, long long y1, long long x2, long long y2) {
+  std::set<pixel> s;
+  const bool steep = std::llabs(y2 - y1) > std::llabs(x2 - x1);
+  long long a1 = steep ? y1 : x1, b1 = steep ? x1 : y1, a2 = steep ? y2 : x2, b2 = steep ? x2 : y2;
+  if (a1 > a2) std::swap(a1, a2), std::swap(b1, b2);
+  for (long long a = a1; a <= a2; ++a) {
+    long double exact = a1 == a2 ? b1 : b1 + (long double)(b2 - b1) * (a - a1) / (a2 - a1);
+    long long b = (long long)std::floor(exact + 0.5L);
+    if (b2 < b1) b = (long long)std::ceil(exact - 0.5L);  // halves toward the later end
+    pixel p = steep ? pixel{b, a} : pixel{a, b};
+    if (p.first >= 0 && p.first < width && p.second >= 0 && p.second < height) s.insert(p);
+  }
+  return s;
+}
+
+struct segment {
+  int x1, y1, x2, y2;
+};
+
+const segment on_surface[] = {
+    {10, 10, 10, 10},   {10, 20, 300, 20},  {300, 20, 10, 20}, {50, 5, 50, 400},
+    {0, 0, 479, 479},   {479, 0, 0, 479},   {10, 10, 400, 47}, {10, 47, 400, 10},
+    {100, 10, 130, 470}, {130, 10, 100, 470}, {0, 0, 639, 479}, {5, 7, 9, 9},
+};
+
+class Line : public testing::TestWithParam<segment> {};
+
+TEST_P(Line, IsTheRoundedSegmentWithItsEndsAndNoGaps) {
+  const segment s = GetParam();
+  std::set<pixel> p = line_pixels(s.x1, s.y1, s.x2, s.y2);
+  EXPECT_EQ(p, reference(s.x1, s.y1, s.x2, s.y2));
+  const bool inside = s.x1 < width && s.x2 < width && s.y1 < height && s.y2 < height;
+  if (inside) {
+    EXPECT_TRUE(p.count({s.x1, s.y1}));
+    EXPECT_TRUE(p.count({s.x2, s.y2}));
+  }
+  // One pixel per step along the longer axis, each touching the next (8-connected).
+  std::size_t steps = std::max(std::abs(s.x2 - s.x1), std::abs(s.y2 - s.y1)) + 1;
+  if (inside) {
+    EXPECT_EQ(p.size(), steps);
+  }
+  for (const pixel& q : p) {
+    if (q == pixel{s.x1, s.y1} || q == pixel{s.x2, s.y2}) continue;
+    int neighbours = 0;
+    for (int dx = -1; dx <= 1; ++dx)
+      for (int dy = -1; dy <= 1; ++dy)
+        if ((dx || dy) && p.count({q.first + dx, q.second + dy})) ++neighbours;
+    EXPECT_GE(neighbours, 2) << q.first << "," << q.second;
+  }
+}
+
+TEST_P(Line, IsTheSameBothWays) {
+  const segment s = GetParam();
+  EXPECT_EQ(line_pixels(s.x1, s.y1, s.x2, s.y2), line_pixels(s.x2, s.y2, s.x1, s.y1));
+}
+
+INSTANTIATE_TEST_SUITE_P(Segments, Line, testing::ValuesIn(on_surface));
+
+const segment clipped[] = {
+    {-100, -50, 700, 500},  {-300, 240, 900, 250}, {320, -1000, 330, 2000}, {700, 10, 900, 400},
+    {-5, -5, -1, 400},      {639, 479, 5000, 90000}, {-20000, 100000, 30000, -90000},
+    {100, 479, 1500, 480},  {0, 480, 639, 480},   {160, 320, 32, 480},   {33, 480, 38, 475},
+    {640, 320, 630, 322},
+};
+
+class ClippedLine : public testing::TestWithParam<segment> {};
+
+TEST_P(ClippedLine, KeepsThePixelsOfTheWholeSegmentThatAreOnTheSurface) {
+  const segment s = GetParam();
+  EXPECT_EQ(line_pixels(s.x1, s.y1, s.x2, s.y2), reference(s.x1, s.y1, s.x2, s.y2));
+}
+
+INSTANTIATE_TEST_SUITE_P(Segments, ClippedLine, testing::ValuesIn(clipped));
+
+TEST(ClippedLine, HugeCoordinatesCostOnePassAndStayOnTheLine) {
+  // From the top left corner towards (2e9, 2e9): the diagonal of the surface's square.
+  std::set<pixel> p = line_pixels(0, 0, 2000000000, 2000000000);
+  EXPECT_EQ(p.size(), 480u);
+  for (const pixel& q : p) EXPECT_EQ(q.first, q.second);
+  // The extremes of int both ways, through the surface's middle row.
+  p = line_pixels(INT_MIN, 240, INT_MAX, 240);
+  EXPECT_EQ(p.size(), static_cast<std::size_t>(width));
+  p = line_pixels(INT_MIN, INT_MIN, INT_MAX, INT_MAX);
+  for (const pixel& q : p) EXPECT_LE(std::llabs(q.first - q.second), 1);
+}
+
+TEST(ToPixel, TruncatesTowardZeroAndSaturates) {
+  EXPECT_EQ(to_pixel(2.99L), 2);
+  EXPECT_EQ(to_pixel(-2.99L), -2);
+  EXPECT_EQ(to_pixel(-0.5L), 0);
+  EXPECT_EQ(to_pixel(1e30L), INT_MAX);
+  EXPECT_EQ(to_pixel(-1e30L), INT_MIN);
+  EXPECT_EQ(to_pixel(INFINITY), INT_MAX);
+  EXPECT_EQ(to_pixel(NAN), INT_MIN);
+}
+
+TEST(Circle, RadiusTwoIsTheTwelvePixelRing) {
+  fill(0);
+  draw_circle(100, 50, 2, 14);
+  std::set<pixel> expected;
+  for (auto [dx, dy] : {pixel{0, 2}, {1, 2}, {2, 1}, {2, 0}})
+    for (int sx : {-1, 1})
+      for (int sy : {-1, 1}) {
+        expected.insert({100 + sx * dx, 50 + sy * dy});
+        expected.insert({100 + sx * dy, 50 + sy * dx});
+      }
+  EXPECT_EQ(expected.size(), 12u);
+  EXPECT_EQ(drawn(), expected);
+  EXPECT_EQ(screen().pixels[52][100], 14);
+}
+
+TEST(Circle, IsClippedPixelByPixel) {
+  fill(0);
+  draw_circle(0, 0, 2, 14);
+  EXPECT_EQ(drawn(), (std::set<pixel>{{0, 2}, {1, 2}, {2, 1}, {2, 0}}));
+  fill(0);
+  draw_circle(INT_MAX, INT_MIN, 2, 14);
+  draw_circle(320, 240, -1, 14);
+  EXPECT_TRUE(drawn().empty());
+}
+
+}  // namespace
+}  // namespace graphics

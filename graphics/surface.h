@@ -1,0 +1,31 @@
+// The graphics surface: 640 x 480 palette indices in memory. Drawing changes only this
+// array; a window, when there is one, presents it (see window.h).
+#pragma once
+
+#include <cstdint>
+
+namespace graphics {
+
+inline constexpr int width = 640;
+inline constexpr int height = 480;
+
+/// The picture, row by row from the top left: pixels[y][x] is a palette index 0..15.
+struct surface {
+  std::uint8_t pixels[height][width];
+};
+
+/// The one surface the drawing operations work on.
+surface& screen();
+
+/// Sets one pixel when (x, y) lies on the surface; does nothing otherwise.
+void plot(long long x, long long y, std::uint8_t colour);
+
+/// Every pixel becomes `colour`.
+void fill(std::uint8_t colour);
+
+/// Truncates a real coordinate toward zero to a pixel coordinate. Defined for every value:
+/// beyond the int range it saturates, and not-a-number gives INT_MIN, which is off the
+/// surface like any other huge value.
+int to_pixel(long double coordinate);
+
+}  // namespace graphics
