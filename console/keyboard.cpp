@@ -153,7 +153,7 @@ void finish_key(int first) {
 
 // ---- the wait ---------------------------------------------------------------------------
 
-enum class woke { input, key_source, nothing };
+enum class woke { input, other };
 
 // Waits for standard input or the key source, whichever has something first.
 woke wait_for_either(bool watch_input) {
@@ -164,13 +164,14 @@ woke wait_for_either(bool watch_input) {
   if (watch_input) fds[n++] = {input_fd(), POLLIN, 0};
   if (source_fd >= 0) fds[n++] = {source_fd, POLLIN, 0};
   int r = poll(fds, n, timeout);
-  if (r < 0) return woke::nothing;  // a signal: look again
-  if (watch_input && fds[0].revents) return woke::input;
-  return source ? woke::key_source : woke::nothing;
+  if (r > 0 && watch_input && fds[0].revents) return woke::input;
+  return woke::other;  // the source's news, a time-out or a signal: look again
 }
 
 int wait_for_key(bool terminal) {
   for (;;) {
+    // The source first: events it has already taken in do not wake a poll.
+    if (source && source->take_key(source->context)) return 0;
     bool input_open = !at_end_of_input();
     if (input_open && has_buffered_bytes()) {
       int c = next_byte();
@@ -184,19 +185,13 @@ int wait_for_key(bool terminal) {
       if (terminal) finish_key(c);
       return c;
     }
-    switch (wait_for_either(input_open)) {
-      case woke::input: {
-        int c = next_byte(0);
-        if (c == no_byte_yet) break;  // only a state change; look again
-        if (c < 0) break;             // the end of input: the source goes on alone
+    if (wait_for_either(input_open) == woke::input) {
+      int c = next_byte(0);
+      // no_byte_yet: only a state change; end of input: the source goes on alone.
+      if (c >= 0) {
         if (terminal) finish_key(c);
         return c;
       }
-      case woke::key_source:
-        if (source->take_key(source->context)) return 0;
-        break;
-      case woke::nothing:
-        break;
     }
   }
 }
