@@ -235,3 +235,36 @@ def quindle_output(x_text, y_text):
 if __name__ == "__main__":
     import sys
     sys.stdout.buffer.write(quindle_output(sys.argv[1], sys.argv[2]))
+
+
+def f_power(x, y):
+    """x^1.75 + y^1.75: C's pow in double (Python's math.pow is the same function), the sum
+    in extended, rounded once."""
+    def p(v):
+        try:
+            return math.pow(v, 1.75)
+        except ValueError:
+            return math.nan
+    a, b = p(x), p(y)
+    return store(xop("+", a, b) if finite(a, b) else a + b)
+
+
+def plomet_report(x_text, y_text):
+    """The bytes plomet writes after its start-up (C locale, not a terminal)."""
+    x, y = parse_single(x_text), parse_single(y_text)
+    out = PROMPT + b"x=" + b"\ny=" + b"\n\n"
+    y_ = f_power(x, y)
+    out += b"Ytochn=" + fmt(y_).encode() + b"\n" + b"Resultation :)\n\n"
+    z = [[0.0] * 10 for _ in range(10)]
+    h_ = store(xop("/", 5.0, xop("+", 9.0, 1.0)))
+    for i in range(10):
+        for j in range(10):
+            z[i][j] = f_power(f32(i * h_), f32(j * h_))
+    out += b"kol_razb=10   "
+    yv = newton_2(x, y, 0.0, 0.0, 0.5, 0.5, 10, 10, z)
+    out += b"y~" + fmt(yv).encode() + b"\n"
+    diff = f32(y_ - yv)
+    ab = diff if diff > 0 else -diff
+    p = store(xop("*", xop("/", ab, y_), 100.0))
+    out += b"p=" + fmt(p).encode() + b"%\n\n"
+    return out

@@ -1,0 +1,60 @@
+// plomet: interpolates x^1.75 + y^1.75 at a point on a 10 x 10 grid of spacing 0.5 from the
+// origin, reports the value and its error, then draws the sampled surface as an oblique 3D
+// picture, one layer per key press.
+#include "console/command_line.h"
+#include "console/keyboard.h"
+#include "console/screen.h"
+#include "console/text.h"
+#include "core/extended.h"
+#include "graphics/graphics.h"
+#include "plomet/function.h"
+#include "plomet/globals.h"
+#include "plomet/graph.h"
+#include "report/report.h"
+
+namespace {
+
+constexpr const char* usage =
+    "Usage: plomet\n"
+    "Interpolates x^1.75 + y^1.75 at a point with Newton's forward-difference formula for two\n"
+    "variables on a 10x10 grid of spacing 0.5 from the origin, prints the result with its\n"
+    "relative error in percent, then draws the sampled surface in a window, one layer per key\n"
+    "(seven keys in all).\n"
+    "Reads two real numbers from standard input, x and y, with a point as the decimal\n"
+    "separator. Needs an X11 or Wayland display; SDL_VIDEODRIVER=dummy runs it without one\n"
+    "(the keys then come from standard input).\n"
+    "Exit status: 0 after a run; 1 when no graphics display can be opened; 2 when a coordinate\n"
+    "cannot be read or an argument is given.\n";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  console::handle_command_line(argc, argv, {"plomet", QUINDLE_VERSION, usage});
+
+  int gdriver = DETECT, gmode = 0, errorcode = 0;
+  clrscr();
+  initgraph(&gdriver, &gmode, "");
+  errorcode = graphresult();
+  if (errorcode != grOk) {
+    console::put("Graphics error: ");
+    console::put(grapherrormsg(errorcode));
+    console::put("\n");
+    console::put("Press any key to halt:");
+    getch();
+    return 1;
+  }
+
+  const float y_ = point_dialogue("plomet", _x, _y, f_);
+  const float k = 9.0f;
+  const float extent = 5.0f;
+  const float h_ = static_cast<float>(extent / (static_cast<ext>(k) + 1));
+  for (float i = 0.0f; i <= k; i = i + 1.0f)
+    for (float j = 0.0f; j <= k; j = j + 1.0f) {
+      const float x__ = i * h_;
+      const float y__ = j * h_;
+      z[static_cast<int>(i)][static_cast<int>(j)] = f_(x__, y__);
+    }
+  y = result_block(k + 1, _x, _y, y_);
+  graph();
+  return console::flush_output() ? 0 : 1;
+}

@@ -1,0 +1,71 @@
+// plomet as a user runs it, without a window: SDL's dummy driver, keys from standard input.
+#include <cmath>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "plomet/function.h"
+#include "testing/process.h"
+
+namespace {
+
+using harness::run;
+
+const std::string prompt_cp866 =
+    "\x82\xA2\xA5\xA4\xA8\xE2\xA5 \xE2\xAE\xE7\xAA\xE3, \xA4\xAB\xEF \xAA\xAE\xE2o\xE0\xAE\xA9 "
+    "\xAF\xE0\xAE\xA8\xA7\xA2\xAE\xA4\xA8\xE2\xE1\xEF "
+    "\xA8\xAD\xE2\xA5\xE0\xAF\xAE\xAB\xA8\xE0\xAE\xA2\xA0\xAD\xA8\xA5.\n";
+
+const std::vector<std::string> headless = {"LC_ALL=C", "SDL_VIDEODRIVER=dummy"};
+const std::vector<std::string> no_display = {"LC_ALL=C", "SDL_VIDEODRIVER=", "DISPLAY=",
+                                             "WAYLAND_DISPLAY="};
+
+// Reports worked out with the independent exact model (testing/model.py).
+TEST(Plomet, ReportsThePointAndEndsAfterTheSeventhKey) {
+  auto o = run(PLOMET, "1.3 2.7\nabcdefg", headless);
+  EXPECT_EQ(o.out, prompt_cp866 +
+                       "x=\ny=\n\nYtochn=7.269753\nResultation :)\n\n"
+                       "kol_razb=10   y~7.269767\np=0.000203%\n\n");
+  EXPECT_EQ(o.status, 0);
+  EXPECT_EQ(o.err, "");
+}
+
+TEST(Plomet, ExtrapolatesOutsideTheGrid) {
+  auto o = run(PLOMET, "6\n0.25\n1234567", headless);
+  EXPECT_EQ(o.out, prompt_cp866 +
+                       "x=\ny=\n\nYtochn=23.09034\nResultation :)\n\n"
+                       "kol_razb=10   y~22.295223\np=3.443502%\n\n");
+  EXPECT_EQ(o.status, 0);
+}
+
+TEST(Plomet, ANegativeCoordinateHasNoExactValueButIsStillInterpolated) {
+  auto o = run(PLOMET, "-1 2\n1234567", headless);
+  EXPECT_EQ(o.out, prompt_cp866 +
+                       "x=\ny=\n\nYtochn=nan\nResultation :)\n\n"
+                       "kol_razb=10   y~5.313826\np=nan%\n\n");
+  EXPECT_EQ(o.status, 0);
+}
+
+TEST(Plomet, WithoutADisplaySaysSoAsksNothingAndEndsWithStatusOne) {
+  auto o = run(PLOMET, "1 1\n", no_display);
+  EXPECT_EQ(o.out,
+            "Graphics error: no display to open: neither DISPLAY nor WAYLAND_DISPLAY is set\n"
+            "Press any key to halt:");
+  EXPECT_EQ(o.status, 1);
+  EXPECT_EQ(o.err, "");
+}
+
+TEST(Plomet, BadInputIsReportedAndNothingIsComputed) {
+  auto o = run(PLOMET, "1,5 2\n", headless);
+  EXPECT_EQ(o.status, 2);
+  EXPECT_NE(o.err.find("plomet: x: \"1,5\" is not a number"), std::string::npos) << o.err;
+  EXPECT_EQ(o.out.find("Ytochn"), std::string::npos);
+}
+
+TEST(PlometFunction, IsTheSumOfTheTwoPowers) {
+  EXPECT_EQ(f_(0.0f, 0.0f), 0.0f);
+  EXPECT_EQ(f_(1.0f, 16.0f), 1.0f + 128.0f);  // 16^1.75 = 2^7
+  EXPECT_TRUE(std::isnan(f_(-1.0f, 1.0f)));
+}
+
+}  // namespace
