@@ -1,12 +1,13 @@
 # Set-up on a Debian machine: `make run` installs what is missing, builds and starts quindle;
-# `make test` does the same set-up and runs every test.
+# `make plomet` the same for plomet; `make test` does the same set-up and runs every test.
 BUILD ?= build
 CMAKE_FLAGS ?=
 JOBS ?= $(shell nproc)
-PACKAGES := cmake make g++ pkg-config libgtest-dev libbenchmark-dev python3
+PACKAGES := cmake make g++ pkg-config libgtest-dev libbenchmark-dev python3 \
+            libsdl2-dev zlib1g-dev console-setup-linux
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: all deps configure build run test bench install clean
+.PHONY: all deps configure build run plomet test bench install clean
 
 all: build
 
@@ -28,6 +29,9 @@ build: configure
 
 run: build
 	$(BUILD)/quindle/quindle
+
+plomet: build
+	$(BUILD)/plomet/plomet
 
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
