@@ -50,13 +50,7 @@ void close_everything() {
 
 // ---- the console's key source ----------------------------------------------------------
 
-void begin_wait(void*) {
-  if (!p.shown) {
-    SDL_ShowWindow(p.window);
-    p.shown = true;
-  }
-  present();
-}
+void begin_wait(void*) { show(); }
 
 int descriptor(void*) { return p.x11_fd; }
 
@@ -152,6 +146,15 @@ opened open_window() {
     p.x11_fd = ConnectionNumber(info.info.x11.display);
   std::atexit(close_everything);
   return {open_failure::none, {}, p.headless};
+}
+
+void show() {
+  if (!p.window) return;
+  if (!p.shown) {
+    SDL_ShowWindow(p.window);
+    p.shown = true;
+  }
+  present();
 }
 
 void attach_window_to_console() {

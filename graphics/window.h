@@ -25,4 +25,8 @@ void attach_window_to_console();
 /// Converts the surface through the palette and shows it, whole.
 void present();
 
+/// Shows the window, the first time it is called, and presents the surface: what each key
+/// wait does first.
+void show();
+
 }  // namespace graphics
