@@ -1,7 +1,8 @@
 #include "input.h"
 
+#include "text.h"
+
 #include <cerrno>
-#include <cstdio>
 
 #include <poll.h>
 #include <unistd.h>
@@ -38,7 +39,7 @@ int next_byte(int timeout_ms) {
     return buffer[start++];
   }
   if (ended) return end_of_input;
-  std::fflush(stdout);
+  flush_output();
   if (timeout_ms >= 0 && !wait_readable(timeout_ms)) return no_byte_yet;
   for (;;) {
     ssize_t r = read(fd, buffer, sizeof buffer);

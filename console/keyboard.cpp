@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "input.h"
+#include "text.h"
 
 namespace console {
 namespace {
@@ -197,7 +198,7 @@ int wait_for_key(bool terminal) {
 }
 
 int wait_one_key() {
-  std::fflush(stdout);
+  flush_output();
   if (source) source->begin_wait(source->context);
   bool terminal = save_terminal_mode();
   if (terminal) enter_key_mode();

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <clocale>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include <iconv.h>
@@ -70,6 +71,18 @@ void echo(std::string_view typed) {
   if (listener && !typed.empty()) listener(typed, listener_context);
 }
 
-bool flush_output() { return std::fflush(stdout) == 0 && !std::ferror(stdout); }
+namespace {
+const char* name = "";
+}
+
+void set_program_name(const char* n) { name = n; }
+const char* program_name() { return name; }
+
+void flush_output() {
+  if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return;
+  int e = errno;
+  std::fprintf(stderr, "%s: cannot write the output: %s\n", name, std::strerror(e));
+  std::exit(output_failure_status);
+}
 
 }  // namespace console

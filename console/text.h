@@ -23,7 +23,14 @@ void set_text_listener(text_listener listener, void* context);
 /// Hands bytes that the user typed to the listener, as a terminal shows its own echo.
 void echo(std::string_view typed);
 
-/// Flushes standard output. Returns false when the text could not be written.
-bool flush_output();
+/// Flushes standard output. When the text cannot be written (a closed pipe, a full disk),
+/// says so on standard error and ends the program with status output_failure_status.
+void flush_output();
+
+inline constexpr int output_failure_status = 3;
+
+/// The program's name, for its messages.
+void set_program_name(const char* name);
+const char* program_name();
 
 }  // namespace console

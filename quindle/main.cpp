@@ -20,7 +20,8 @@ constexpr const char* usage =
     "prints each result with its relative error in percent.\n"
     "Reads two real numbers from standard input, x and y, with a point as the decimal\n"
     "separator; then waits for one key.\n"
-    "Exit status: 0 after a run; 2 when a coordinate cannot be read or an argument is given.\n";
+    "Exit status: 0 after a run; 2 when a coordinate cannot be read or an argument is given;\n"
+    "3 when the output cannot be written.\n";
 
 }  // namespace
 
@@ -44,5 +45,6 @@ int main(int argc, char** argv) {
     result_block(k + 1, _x, _y, y_);
   }
   getch();
-  return console::flush_output() ? 0 : 1;
+  console::flush_output();
+  return 0;
 }
