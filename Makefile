@@ -3,7 +3,7 @@
 BUILD ?= build
 CMAKE_FLAGS ?=
 JOBS ?= $(shell nproc)
-PACKAGES := cmake make g++ pkg-config libgtest-dev libbenchmark-dev python3 \
+PACKAGES := cmake make g++ pkg-config libgtest-dev libbenchmark-dev python3 tmux \
             libsdl2-dev zlib1g-dev console-setup-linux
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 

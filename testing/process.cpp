@@ -32,8 +32,11 @@ int status_of(int wait_status) {
   return -1;
 }
 
-outcome run(const std::string& program, const std::string& input,
-            const std::vector<std::string>& env, const std::vector<std::string>& args) {
+namespace {
+
+outcome run_child(const std::string& program, const std::string& input,
+                  const std::vector<std::string>& env, const std::vector<std::string>& args,
+                  bool output_closed) {
   int in[2], out[2], err[2];
   if (pipe(in) != 0 || pipe(out) != 0 || pipe(err) != 0) return {"", "pipe failed", -1};
   std::vector<std::string> environment = environment_with(env);
@@ -60,6 +63,7 @@ outcome run(const std::string& program, const std::string& input,
   close(out[1]);
   close(err[1]);
   signal(SIGPIPE, SIG_IGN);
+  if (output_closed) close(out[0]);
 
   outcome o{"", "", -1};
   std::size_t written = 0;
@@ -68,7 +72,7 @@ outcome run(const std::string& program, const std::string& input,
     close(to_child);
     to_child = -1;
   }
-  bool out_open = true, err_open = true;
+  bool out_open = !output_closed, err_open = true;
   while (out_open || err_open) {
     pollfd fds[3];
     int n = 0;
@@ -98,13 +102,25 @@ outcome run(const std::string& program, const std::string& input,
     }
   }
   if (to_child >= 0) close(to_child);
-  close(out[0]);
+  if (!output_closed) close(out[0]);
   close(err[0]);
   int ws = 0;
   if (out_open || err_open) kill(pid, SIGKILL);
   waitpid(pid, &ws, 0);
   o.status = status_of(ws);
   return o;
+}
+
+}  // namespace
+
+outcome run(const std::string& program, const std::string& input,
+            const std::vector<std::string>& env, const std::vector<std::string>& args) {
+  return run_child(program, input, env, args, false);
+}
+
+outcome run_with_output_closed(const std::string& program, const std::string& input,
+                               const std::vector<std::string>& env) {
+  return run_child(program, input, env, {}, true);
 }
 
 }  // namespace harness

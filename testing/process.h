@@ -18,6 +18,10 @@ struct outcome {
 outcome run(const std::string& program, const std::string& input,
             const std::vector<std::string>& env = {}, const std::vector<std::string>& args = {});
 
+/// Runs `program` with standard output a pipe whose reader has already gone away.
+outcome run_with_output_closed(const std::string& program, const std::string& input,
+                               const std::vector<std::string>& env = {});
+
 /// The environment of this process with `overrides` applied.
 std::vector<std::string> environment_with(const std::vector<std::string>& overrides);
 

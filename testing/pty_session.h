@@ -33,6 +33,8 @@ class pty_session {
   int wait_end(int timeout_ms = 5000);
   /// Sends a signal to the program.
   void signal(int sig);
+  /// Bytes written after the first occurrence of `text` (all of them if it is absent).
+  std::string screen_after(const std::string& text) const;
   pid_t pid() const { return pid_; }
 
  private:
