@@ -1,6 +1,7 @@
 #include "raster.h"
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 #include "surface.h"
@@ -73,28 +74,53 @@ void draw_line(int x1, int y1, int x2, int y2, std::uint8_t colour) {
   }
 }
 
+namespace {
+
+// floor(sqrt(v)) for 0 <= v < 2^66.
+long long isqrt(wide v) {
+  long long s = static_cast<long long>(std::sqrt(static_cast<long double>(v)));
+  while (wide(s) * s > v) --s;
+  while (wide(s + 1) * (s + 1) <= v) ++s;
+  return s;
+}
+
+}  // namespace
+
 void draw_circle(int x, int y, int r, std::uint8_t colour) {
   if (r < 0) return;
-  // Nothing to do when the circle's box misses the surface.
   const long long cx = x, cy = y, R = r;
   if (cx + R < 0 || cx - R >= width || cy + R < 0 || cy - R >= height) return;
-  long long dx = 0, dy = R, d = 1 - R;
-  while (dx <= dy) {
-    plot(cx + dx, cy + dy, colour);
-    plot(cx - dx, cy + dy, colour);
-    plot(cx + dx, cy - dy, colour);
-    plot(cx - dx, cy - dy, colour);
-    plot(cx + dy, cy + dx, colour);
-    plot(cx - dy, cy + dx, colour);
-    plot(cx + dy, cy - dx, colour);
-    plot(cx - dy, cy - dx, colour);
-    if (d < 0) {
-      d += 2 * dx + 3;
-    } else {
-      d += 2 * (dx - dy) + 5;
-      --dy;
+  // The midpoint algorithm (d = 1 - r, x from 0 while x <= y) visits, in the octant x <= y,
+  // exactly the points (x, Y(x)) with Y(x) = max { y : x^2 + y^2 - y < r^2 }, that is
+  // Y(x) = floor((isqrt(4 (r^2 - x^2)) + 1) / 2). With that closed form each of the eight
+  // mirror images is drawn only over the x for which it can land on the surface: at most a
+  // screen's width or height of steps, whatever the radius.
+  auto Y = [R](long long t) { return (isqrt(wide(4) * (wide(R) * R - wide(t) * t)) + 1) / 2; };
+  long long lo = 0, hi = R;  // the last x of the octant: x <= Y(x), and Y(x) - x falls with x
+  while (lo < hi) {
+    long long mid = lo + (hi - lo + 1) / 2;
+    if (mid <= Y(mid))
+      lo = mid;
+    else
+      hi = mid - 1;
+  }
+  const long long last = lo;
+  for (int image = 0; image < 8; ++image) {
+    const bool x_across = image < 4;  // x runs along the screen's x axis, Y(x) along its y
+    const long long sa = image & 1 ? -1 : 1, sb = image & 2 ? -1 : 1;
+    const long long ca = x_across ? cx : cy, cb = x_across ? cy : cx;
+    const long long extent = x_across ? width : height;
+    // ca + sa t in [0, extent - 1]
+    long long from = sa > 0 ? -ca : ca - (extent - 1), to = sa > 0 ? extent - 1 - ca : ca;
+    from = std::max(from, 0LL);
+    to = std::min(to, last);
+    for (long long t = from; t <= to; ++t) {
+      const long long a = ca + sa * t, b = cb + sb * Y(t);
+      if (x_across)
+        plot(a, b, colour);
+      else
+        plot(b, a, colour);
     }
-    ++dx;
   }
 }
 

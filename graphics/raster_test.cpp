@@ -142,6 +142,48 @@ TEST(Circle, RadiusTwoIsTheTwelvePixelRing) {
   EXPECT_EQ(screen().pixels[52][100], 14);
 }
 
+// The midpoint algorithm as usually written, every pixel clipped on its own.
+std::set<pixel> midpoint_circle(long long cx, long long cy, long long r) {
+  std::set<pixel> s;
+  long long x = 0, y = r, d = 1 - r;
+  auto put = [&](long long px, long long py) {
+    if (px >= 0 && px < width && py >= 0 && py < height) s.insert({px, py});
+  };
+  while (x <= y) {
+    for (long long sx : {-1, 1})
+      for (long long sy : {-1, 1}) {
+        put(cx + sx * x, cy + sy * y);
+        put(cx + sx * y, cy + sy * x);
+      }
+    if (d < 0) {
+      d += 2 * x + 3;
+    } else {
+      d += 2 * (x - y) + 5;
+      --y;
+    }
+    ++x;
+  }
+  return s;
+}
+
+TEST(Circle, IsTheMidpointCircle) {
+  for (auto [cx, cy] : {pixel{320, 240}, {0, 0}, {639, 100}, {-50, 200}, {300, 700}})
+    for (int r = 0; r <= 400; r += 7) {
+      fill(0);
+      draw_circle(static_cast<int>(cx), static_cast<int>(cy), r, 3);
+      ASSERT_EQ(drawn(), midpoint_circle(cx, cy, r)) << cx << "," << cy << " r=" << r;
+    }
+}
+
+TEST(Circle, AHugeRadiusCostsOnlyWhatIsVisible) {
+  // The top of a circle of radius 2e9 whose centre is far below: a flat arc along row 240.
+  fill(0);
+  draw_circle(320, 2000000240, 2000000000, 3);
+  std::set<pixel> p = drawn();
+  EXPECT_EQ(p.size(), static_cast<std::size_t>(width));
+  for (const pixel& q : p) EXPECT_EQ(q.second, 240);
+}
+
 TEST(Circle, IsClippedPixelByPixel) {
   fill(0);
   draw_circle(0, 0, 2, 14);
