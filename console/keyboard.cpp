@@ -211,6 +211,8 @@ int wait_one_key() {
 
 void set_key_source(const key_source* plugged) { source = plugged; }
 
+void restore_terminal() { restore_at_exit(); }
+
 }  // namespace console
 
 int getch() { return console::wait_one_key(); }

@@ -24,6 +24,10 @@ struct key_source {
 /// use.
 void set_key_source(const key_source* plugged);
 
+/// Gives the terminal its saved settings back if a wait has changed them, for a program that
+/// must end at once (safe to call from a signal handler).
+void restore_terminal();
+
 }  // namespace console
 
 /// Waits for one key press and consumes it without echo; returns its first byte (0 for a key

@@ -8,7 +8,10 @@
 #include <SDL.h>
 #include <SDL_syswm.h>
 
+#include <unistd.h>
+
 #include "console/keyboard.h"
+#include "console/text.h"
 #include "palette.h"
 #include "surface.h"
 
@@ -92,6 +95,19 @@ bool take_key(void*) {
 
 console::key_source window_keys{nullptr, begin_wait, descriptor, timeout_ms, take_key, true};
 
+// The X server went away (it was stopped, or the connection broke). Nothing more can be done
+// with the display, and Xlib must not be called again, not even to close the window.
+int on_lost_display(Display*) {
+  console::restore_terminal();
+  static const char message[] = ": lost the connection to the display (the X server went away)\n";
+  const char* name = console::program_name();
+  if (write(STDERR_FILENO, name, std::strlen(name)) < 0 ||
+      write(STDERR_FILENO, message, sizeof message - 1) < 0) {
+    // nothing more to say
+  }
+  _exit(1);
+}
+
 }  // namespace
 
 opened open_window() {
@@ -142,8 +158,10 @@ opened open_window() {
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
   if (std::strcmp(driver, "x11") == 0 && SDL_GetWindowWMInfo(p.window, &info) &&
-      info.subsystem == SDL_SYSWM_X11)
+      info.subsystem == SDL_SYSWM_X11) {
     p.x11_fd = ConnectionNumber(info.info.x11.display);
+    XSetIOErrorHandler(on_lost_display);
+  }
   std::atexit(close_everything);
   return {open_failure::none, {}, p.headless};
 }
