@@ -127,7 +127,11 @@ coordinate read_coordinate() {
   }
   if (c >= 0) give_back_byte(shown);
   echo_rest_of_line(shown);
+  return parse_coordinate(word);
+}
 
+coordinate parse_coordinate(std::string_view text) {
+  const std::string word(text);
   if (word.empty()) return {false, 0, "no number was given (end of input)"};
   if (!is_decimal_number(word)) return {false, 0, why_not_a_number(word)};
   int error = 0;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace console {
 
@@ -16,6 +17,9 @@ struct coordinate {
 /// every locale) whose magnitude is within the float range; it is rounded to the nearest
 /// float. The bytes consumed are echoed to the text listener.
 coordinate read_coordinate();
+
+/// The number in one word, by the rules of read_coordinate.
+coordinate parse_coordinate(std::string_view word);
 
 /// Consumes the rest of the current input line, so that the key that ended the dialogue is not
 /// taken for a key press later.
