@@ -4,7 +4,7 @@ BUILD ?= build
 CMAKE_FLAGS ?=
 JOBS ?= $(shell nproc)
 PACKAGES := cmake make g++ pkg-config libgtest-dev libbenchmark-dev python3 tmux \
-            libsdl2-dev zlib1g-dev console-setup-linux
+            libsdl2-dev zlib1g-dev libx11-dev libxtst-dev console-setup-linux xvfb
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
 .PHONY: all deps configure build run plomet test bench install clean

@@ -1,0 +1,119 @@
+#include "x_server.h"
+
+#include <chrono>
+#include <csignal>
+#include <cstring>
+#include <thread>
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace harness {
+
+x_server::x_server(int width, int height) {
+  int fds[2];
+  if (pipe(fds) != 0) return;
+  pid_ = fork();
+  if (pid_ == 0) {
+    ::close(fds[0]);
+    int devnull = open("/dev/null", O_RDWR);
+    dup2(devnull, 0);
+    dup2(devnull, 1);
+    dup2(devnull, 2);
+    std::string fd = std::to_string(fds[1]);
+    std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
+    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten",
+           "tcp", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  ::close(fds[1]);
+  char number[32] = {};
+  pollfd p{fds[0], POLLIN, 0};
+  if (poll(&p, 1, 10000) > 0) {
+    ssize_t n = read(fds[0], number, sizeof number - 1);
+    if (n > 0) name_ = ":" + std::string(number, std::strcspn(number, "\n"));
+  }
+  ::close(fds[0]);
+  if (!name_.empty()) display_ = XOpenDisplay(name_.c_str());
+}
+
+x_server::~x_server() { kill_server(); }
+
+void x_server::kill_server() {
+  if (display_) XCloseDisplay(display_);
+  display_ = nullptr;
+  if (pid_ <= 0) return;
+  kill(pid_, SIGKILL);
+  waitpid(pid_, nullptr, 0);
+  pid_ = -1;
+}
+
+namespace {
+
+Window find_in(Display* d, Window parent, const std::string& title) {
+  Window root, up, *children = nullptr;
+  unsigned n = 0;
+  if (!XQueryTree(d, parent, &root, &up, &children, &n)) return 0;
+  Window found = 0;
+  for (unsigned i = 0; i < n && !found; ++i) {
+    char* name = nullptr;
+    if (XFetchName(d, children[i], &name) && name) {
+      if (title == name) found = children[i];
+      XFree(name);
+    }
+    if (!found) found = find_in(d, children[i], title);
+  }
+  if (children) XFree(children);
+  return found;
+}
+
+}  // namespace
+
+Window x_server::find(const std::string& title) {
+  return display_ ? find_in(display_, DefaultRootWindow(display_), title) : 0;
+}
+
+bool x_server::is_viewable(Window w) {
+  XWindowAttributes a;
+  return display_ && XGetWindowAttributes(display_, w, &a) && a.map_state == IsViewable;
+}
+
+void x_server::press_key(Window w, const char* keysym) {
+  XSetInputFocus(display_, w, RevertToParent, CurrentTime);
+  XSync(display_, False);
+  KeyCode code = XKeysymToKeycode(display_, XStringToKeysym(keysym));
+  XTestFakeKeyEvent(display_, code, True, 0);
+  XTestFakeKeyEvent(display_, code, False, 20);
+  XSync(display_, False);
+  // As fast as a quick typist, no faster: a release and the next press in the same few
+  // milliseconds is what auto-repeat looks like.
+  std::this_thread::sleep_for(std::chrono::milliseconds(30));
+}
+
+void x_server::close(Window w) {
+  XEvent e{};
+  e.xclient.type = ClientMessage;
+  e.xclient.window = w;
+  e.xclient.message_type = XInternAtom(display_, "WM_PROTOCOLS", False);
+  e.xclient.format = 32;
+  e.xclient.data.l[0] = static_cast<long>(XInternAtom(display_, "WM_DELETE_WINDOW", False));
+  e.xclient.data.l[1] = CurrentTime;
+  XSendEvent(display_, w, False, NoEventMask, &e);
+  XSync(display_, False);
+}
+
+std::uint32_t x_server::pixel(Window w, int x, int y) {
+  XImage* image = XGetImage(display_, w, x, y, 1, 1, AllPlanes, ZPixmap);
+  if (!image) return 0xFFFFFFFF;
+  std::uint32_t p = static_cast<std::uint32_t>(XGetPixel(image, 0, 0)) & 0xFFFFFF;
+  XDestroyImage(image);
+  return p;
+}
+
+}  // namespace harness

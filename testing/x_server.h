@@ -1,0 +1,46 @@
+// A private X server (Xvfb) for tests with a real window, and what a window system or a person
+// does to a window: find it, look at it, press keys in it, close it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include <sys/types.h>
+
+typedef struct _XDisplay Display;
+typedef unsigned long Window;
+
+namespace harness {
+
+class x_server {
+ public:
+  /// Starts Xvfb on a free display with one screen of the given size. ok() tells whether it
+  /// came up.
+  x_server(int width, int height);
+  ~x_server();
+  x_server(const x_server&) = delete;
+  x_server& operator=(const x_server&) = delete;
+
+  bool ok() const { return display_ != nullptr; }
+  /// The DISPLAY value for programs, e.g. ":3".
+  const std::string& name() const { return name_; }
+  /// Ends the server at once, as when it crashes or is shut down.
+  void kill_server();
+
+  /// The top-level window with this title, or 0.
+  Window find(const std::string& title);
+  bool is_viewable(Window w);
+  /// Gives the window the keyboard focus, then presses and releases a key (XTest).
+  void press_key(Window w, const char* keysym = "space");
+  /// Asks the window to close, as a window manager does for its close button.
+  void close(Window w);
+  /// The colour of one pixel of the window, as 0xRRGGBB.
+  std::uint32_t pixel(Window w, int x, int y);
+
+ private:
+  pid_t pid_ = -1;
+  std::string name_;
+  Display* display_ = nullptr;
+};
+
+}  // namespace harness
