@@ -3,16 +3,19 @@
 BUILD ?= build
 CMAKE_FLAGS ?=
 JOBS ?= $(shell nproc)
-PACKAGES := cmake make g++ pkg-config libgtest-dev libbenchmark-dev python3 tmux \
+PACKAGES := cmake make g++ pkg-config libgtest-dev libbenchmark-dev python3 tmux help2man dpkg-dev \
             libsdl2-dev zlib1g-dev libx11-dev libxtst-dev console-setup-linux xvfb
+FUZZ_PACKAGES := clang libclang-rt-dev
+FUZZ_SECONDS ?= 60
+FUZZ_TARGETS := coordinate number_format font raster
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: all deps configure build run plomet test bench install clean
+.PHONY: all deps configure build run plomet test sanitize fuzz bench install deb clean
 
 all: build
 
 deps:
-	@missing=$$(for p in $(PACKAGES); do \
+	@missing=$$(for p in $(PACKAGES) $(EXTRA_PACKAGES); do \
 	  dpkg-query -W -f='$${Status}\n' $$p 2>/dev/null | grep -q 'install ok installed' || echo $$p; \
 	done); \
 	if [ -n "$$missing" ]; then \
@@ -36,8 +39,32 @@ plomet: build
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
+# The whole suite again under AddressSanitizer and UndefinedBehaviorSanitizer.
+sanitize: deps
+	cmake --preset sanitize $(CMAKE_FLAGS)
+	cmake --build build-sanitize -j $(JOBS)
+	ctest --test-dir build-sanitize --output-on-failure -j $(JOBS)
+
+# Each libFuzzer target for FUZZ_SECONDS, from the seed corpus; a finding fails.
+fuzz:
+	$(MAKE) deps EXTRA_PACKAGES="$(FUZZ_PACKAGES)"
+	cmake --preset fuzz $(CMAKE_FLAGS)
+	cmake --build build-fuzz -j $(JOBS)
+	@for t in $(FUZZ_TARGETS); do \
+	  corpus=$$(mktemp -d); \
+	  echo "fuzzing $$t for $(FUZZ_SECONDS) s"; \
+	  build-fuzz/fuzz/$${t}_fuzz -max_total_time=$(FUZZ_SECONDS) -timeout=10 -print_final_stats=1 \
+	    -artifact_prefix=build-fuzz/$${t}- $$corpus fuzz/corpus/$$t > build-fuzz/$$t.log 2>&1; \
+	  status=$$?; rm -rf $$corpus; \
+	  grep -E '^(Done|stat::number_of_executed_units)' build-fuzz/$$t.log; \
+	  if [ $$status -ne 0 ]; then tail -40 build-fuzz/$$t.log; exit 1; fi; \
+	done
+
 bench: build
 	$(BUILD)/bench/bench_newton_2 --benchmark_repetitions=10 --benchmark_report_aggregates_only=true
+
+deb: build
+	cd $(BUILD) && cpack -G DEB
 
 install: build
 	cmake --install $(BUILD) --prefix $(or $(PREFIX),/usr/local)

@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Makes the Debian package from a build tree, installs it into a scratch root, checks what it
+# contains and what it depends on, and runs the installed quindle once.
+# Usage: deb_test.sh BUILD_DIR
+set -eu
+build=$1
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cpack --config "$build/CPackConfig.cmake" -G DEB -B "$work/out" > "$work/cpack.log" || { cat "$work/cpack.log"; exit 1; }
+deb=$(ls "$work"/out/*.deb)
+dpkg-deb -x "$deb" "$work/root"
+fail=0
+for f in usr/bin/quindle usr/bin/plomet usr/share/man/man1/quindle.1.gz usr/share/man/man1/plomet.1.gz; do
+  [ -e "$work/root/$f" ] || { echo "missing from the package: $f"; fail=1; }
+done
+depends=$(dpkg-deb -f "$deb" Depends)
+for d in libsdl2-2.0-0 console-setup-linux; do
+  grep -q "$d" <<<"$depends" || { echo "no dependency on $d: $depends"; fail=1; }
+done
+zcat "$work/root/usr/share/man/man1/quindle.1.gz" | grep -q 'Exit status' || { echo "the manual page lacks the usage text"; fail=1; }
+out=$(printf '1.3 2.7\n' | LC_ALL=C.UTF-8 "$work/root/usr/bin/quindle")
+grep -q '^Ytochn=56.000202$' <<<"$out" && grep -q '^kol_razb=10   y~56.000202$' <<<"$out" ||
+  { echo "the installed quindle wrote:"; echo "$out"; fail=1; }
+[ "$fail" = 0 ] || exit 1
+echo "debian package: 1 passed, 0 failed"
