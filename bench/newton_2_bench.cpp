@@ -1,9 +1,9 @@
 // The cost of one interpolation, and of quindle's whole seven-grid computation.
 #include <benchmark/benchmark.h>
 
-#include "core/extended.h"
 #include "core/newton_2.h"
 #include "quindle/function.h"
+#include "report/report.h"
 
 float z[10][10];
 
@@ -32,10 +32,7 @@ void BM_convergence(benchmark::State& state) {
   for (auto _ : state) {
     benchmark::DoNotOptimize(_x);
     for (float k = 3.0f; k <= 9.0f; k = k + 1.0f) {
-      const float h_ = static_cast<float>(5.0f / (static_cast<ext>(k) + 1));
-      for (float i = 0.0f; i <= k; i = i + 1.0f)
-        for (float j = 0.0f; j <= k; j = j + 1.0f)
-          z[static_cast<int>(i)][static_cast<int>(j)] = f_(i * h_, j * h_);
+      sample(k, f_);
       const float K = k + 1;
       benchmark::DoNotOptimize(core::newton_2(_x, _y, 0, 0, 5.0f / K, 5.0f / K, static_cast<int>(K), static_cast<int>(K)));
     }

@@ -5,7 +5,6 @@
 #include "console/keyboard.h"
 #include "console/screen.h"
 #include "console/text.h"
-#include "core/extended.h"
 #include "graphics/graphics.h"
 #include "plomet/function.h"
 #include "plomet/globals.h"
@@ -46,14 +45,7 @@ int main(int argc, char** argv) {
 
   const float y_ = point_dialogue("plomet", _x, _y, f_);
   const float k = 9.0f;
-  const float extent = 5.0f;
-  const float h_ = static_cast<float>(extent / (static_cast<ext>(k) + 1));
-  for (float i = 0.0f; i <= k; i = i + 1.0f)
-    for (float j = 0.0f; j <= k; j = j + 1.0f) {
-      const float x__ = i * h_;
-      const float y__ = j * h_;
-      z[static_cast<int>(i)][static_cast<int>(j)] = f_(x__, y__);
-    }
+  sample(k, f_);
   y = result_block(k + 1, _x, _y, y_);
   graph();
   console::flush_output();

@@ -6,15 +6,13 @@
 
 #include "plomet/function.h"
 #include "testing/process.h"
+#include "testing/texts.h"
 
 namespace {
 
 using harness::run;
 
-const std::string prompt_cp866 =
-    "\x82\xA2\xA5\xA4\xA8\xE2\xA5 \xE2\xAE\xE7\xAA\xE3, \xA4\xAB\xEF \xAA\xAE\xE2o\xE0\xAE\xA9 "
-    "\xAF\xE0\xAE\xA8\xA7\xA2\xAE\xA4\xA8\xE2\xE1\xEF "
-    "\xA8\xAD\xE2\xA5\xE0\xAF\xAE\xAB\xA8\xE0\xAE\xA2\xA0\xAD\xA8\xA5.\n";
+using harness::prompt_cp866;
 
 const std::vector<std::string> headless = {"LC_ALL=C", "SDL_VIDEODRIVER=dummy"};
 const std::vector<std::string> no_display = {"LC_ALL=C", "SDL_VIDEODRIVER=", "DISPLAY=",

@@ -5,17 +5,14 @@
 
 #include "quindle/function.h"
 #include "testing/process.h"
+#include "testing/texts.h"
 
 namespace {
 
 using harness::run;
 
-// Code page 866 and UTF-8 forms of the first line; "котoрой" has a Latin o.
-const std::string prompt_cp866 =
-    "\x82\xA2\xA5\xA4\xA8\xE2\xA5 \xE2\xAE\xE7\xAA\xE3, \xA4\xAB\xEF \xAA\xAE\xE2o\xE0\xAE\xA9 "
-    "\xAF\xE0\xAE\xA8\xA7\xA2\xAE\xA4\xA8\xE2\xE1\xEF "
-    "\xA8\xAD\xE2\xA5\xE0\xAF\xAE\xAB\xA8\xE0\xAE\xA2\xA0\xAD\xA8\xA5.\n";
-const std::string prompt_utf8 = "Введите точку, для котoрой производится интерполирование.\n";
+using harness::prompt_cp866;
+using harness::prompt_utf8;
 
 // The rest of the output, worked out with an independent exact model of the arithmetic
 // (testing/model.py) rather than taken from the program.

@@ -206,35 +206,32 @@ def fmt(v):
 PROMPT = ("Введите точку, для кот" + "o" + "рой производится интерполирование.\n").encode("cp866")
 
 
-def quindle_output(x_text, y_text):
-    """The bytes quindle writes (C locale, not a terminal) for the point as typed."""
+def dialogue(x_text, y_text, f):
+    """The point dialogue for the point as typed: its bytes, the point and the exact value."""
     x, y = parse_single(x_text), parse_single(y_text)
+    y_ = f(x, y)
     out = PROMPT + b"x=" + b"\ny=" + b"\n\n"
-    y_ = f_quartic(x, y)
     out += b"Ytochn=" + fmt(y_).encode() + b"\n" + b"Resultation :)\n\n"
-    z = [[0.0] * 10 for _ in range(10)]
-    k = 3.0
-    while k <= 9.0:
-        h_ = store(xop("/", 5.0, xop("+", k, 1.0)))
-        for i in range(int(k) + 1):
-            for j in range(int(k) + 1):
-                z[i][j] = f_quartic(f32(i * h_), f32(j * h_))
-        K = f32(k + 1)
-        out += b"kol_razb=" + fmt(K).encode() + b"   "
-        h = f32(5.0 / K)
-        yv = newton_2(x, y, 0.0, 0.0, h, h, int(K), int(K), z)
-        out += b"y~" + fmt(yv).encode() + b"\n"
-        diff = f32(y_ - yv)
-        ab = diff if diff > 0 else -diff
-        p = store(xop("*", xop("/", ab, y_), 100.0))
-        out += b"p=" + fmt(p).encode() + b"%\n\n"
-        k = f32(k + 1.0)
-    return out
+    return out, x, y, y_
 
 
-if __name__ == "__main__":
-    import sys
-    sys.stdout.buffer.write(quindle_output(sys.argv[1], sys.argv[2]))
+def sample(z, k, f):
+    """Fills the (k+1) x (k+1) nodes of spacing 5 / (k + 1) with f."""
+    h_ = store(xop("/", 5.0, xop("+", k, 1.0)))
+    for i in range(int(k) + 1):
+        for j in range(int(k) + 1):
+            z[i][j] = f(f32(i * h_), f32(j * h_))
+
+
+def result_block(K, x, y, y_, z):
+    out = b"kol_razb=" + fmt(K).encode() + b"   "
+    h = f32(5.0 / K)
+    yv = newton_2(x, y, 0.0, 0.0, h, h, int(K), int(K), z)
+    out += b"y~" + fmt(yv).encode() + b"\n"
+    diff = f32(y_ - yv)
+    ab = diff if diff > 0 else -diff
+    p = store(xop("*", xop("/", ab, y_), 100.0))
+    return out + b"p=" + fmt(p).encode() + b"%\n\n"
 
 
 def f_power(x, y):
@@ -245,26 +242,30 @@ def f_power(x, y):
             return math.pow(v, 1.75)
         except ValueError:
             return math.nan
-    a, b = p(x), p(y)
-    return store(xop("+", a, b) if finite(a, b) else a + b)
+    return store(xop("+", p(x), p(y)))
+
+
+def quindle_output(x_text, y_text):
+    """The bytes quindle writes (C locale, not a terminal) for the point as typed."""
+    out, x, y, y_ = dialogue(x_text, y_text, f_quartic)
+    z = [[0.0] * 10 for _ in range(10)]
+    k = 3.0
+    while k <= 9.0:
+        sample(z, k, f_quartic)
+        out += result_block(f32(k + 1), x, y, y_, z)
+        k = f32(k + 1.0)
+    return out
 
 
 def plomet_report(x_text, y_text):
     """The bytes plomet writes after its start-up (C locale, not a terminal)."""
-    x, y = parse_single(x_text), parse_single(y_text)
-    out = PROMPT + b"x=" + b"\ny=" + b"\n\n"
-    y_ = f_power(x, y)
-    out += b"Ytochn=" + fmt(y_).encode() + b"\n" + b"Resultation :)\n\n"
+    out, x, y, y_ = dialogue(x_text, y_text, f_power)
     z = [[0.0] * 10 for _ in range(10)]
-    h_ = store(xop("/", 5.0, xop("+", 9.0, 1.0)))
-    for i in range(10):
-        for j in range(10):
-            z[i][j] = f_power(f32(i * h_), f32(j * h_))
-    out += b"kol_razb=10   "
-    yv = newton_2(x, y, 0.0, 0.0, 0.5, 0.5, 10, 10, z)
-    out += b"y~" + fmt(yv).encode() + b"\n"
-    diff = f32(y_ - yv)
-    ab = diff if diff > 0 else -diff
-    p = store(xop("*", xop("/", ab, y_), 100.0))
-    out += b"p=" + fmt(p).encode() + b"%\n\n"
-    return out
+    sample(z, 9.0, f_power)
+    return out + result_block(10.0, x, y, y_, z)
+
+
+if __name__ == "__main__":
+    import sys
+    report = plomet_report if len(sys.argv) > 3 and sys.argv[3] == "plomet" else quindle_output
+    sys.stdout.buffer.write(report(sys.argv[1], sys.argv[2]))

@@ -1,6 +1,7 @@
-"""Runs quindle for many points and compares every byte of its output with the exact model.
+"""Runs a program for many points and compares every byte of its output with the exact model.
 
-Usage: model_check.py QUINDLE [POINTS]
+Usage: model_check.py PROGRAM [POINTS]   (PROGRAM is the path of quindle or plomet; plomet runs
+on SDL's dummy driver, its keys at the end of input)
 The points are drawn with a fixed seed, so a run is repeatable; a handful of chosen points
 (the origin, negative zero, the edges of the float range) come first.
 """
@@ -42,8 +43,9 @@ def drawn_points(n, seed=20261222):
 def check(program, point):
     x, y = point
     run = subprocess.run([program], input=("%s %s\n" % (x, y)).encode(), capture_output=True,
-                         env=dict(os.environ, LC_ALL="C"), timeout=30)
-    expected = model.quindle_output(x, y)
+                         env=dict(os.environ, LC_ALL="C", SDL_VIDEODRIVER="dummy"), timeout=30)
+    plomet = os.path.basename(program) == "plomet"
+    expected = (model.plomet_report if plomet else model.quindle_output)(x, y)
     if run.returncode != 0 or run.stdout != expected:
         return "(%s, %s): status %d\n  expected %r\n  got      %r" % (x, y, run.returncode, expected, run.stdout)
     return None
