@@ -11,11 +11,10 @@ namespace {
 
 using harness::pty_session;
 
-// The probe is waiting once "ready" (or "key N") is on the screen and it had a moment to
-// switch the terminal.
-void wait_ready(pty_session& s, const char* text = "ready") {
-  ASSERT_TRUE(s.wait_for(text)) << s.screen();
-  s.still_running_after(100);
+// The probe is waiting once "ready" is on the screen and the terminal is in key mode.
+void wait_ready(pty_session& s) {
+  ASSERT_TRUE(s.wait_for("ready")) << s.screen();
+  ASSERT_TRUE(s.wait_key_mode()) << s.screen();
 }
 
 TEST(Getch, TakesOneKeyWithoutEcho) {

@@ -78,6 +78,14 @@ termios pty_session::mode() const {
   return t;
 }
 
+bool pty_session::wait_key_mode(int timeout_ms) {
+  for (int waited = 0; waited < timeout_ms; waited += 10) {
+    if (!(mode().c_lflag & ICANON)) return true;
+    if (!still_running_after(10)) return false;
+  }
+  return false;
+}
+
 bool pty_session::still_running_after(int ms) {
   auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
   while (std::chrono::steady_clock::now() < end) {

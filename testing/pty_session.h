@@ -27,6 +27,9 @@ class pty_session {
   /// The terminal's current settings, and those it had before the program started.
   termios mode() const;
   const termios& initial_mode() const { return initial_; }
+  /// Waits until the program has switched the terminal to key mode (line mode off), as it
+  /// does while it waits for a key; false after `timeout_ms`.
+  bool wait_key_mode(int timeout_ms = 5000);
   /// True while the program has not ended; collects output meanwhile for `ms` milliseconds.
   bool still_running_after(int ms);
   /// Waits for the end and returns the exit status or 128 + signal; -1 on timeout.

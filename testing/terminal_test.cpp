@@ -35,8 +35,8 @@ class Terminal : public testing::TestWithParam<program> {
     s.type("1.3\r");
     ASSERT_TRUE(s.wait_for("y=")) << s.screen();
     s.type("2.7\r");
-    ASSERT_TRUE(s.wait_for("%\r\n\r\n", 5000) && s.wait_for(GetParam().last_line)) << s.screen();
-    ASSERT_TRUE(s.still_running_after(150)) << s.screen();
+    ASSERT_TRUE(s.wait_for(GetParam().last_line)) << s.screen();
+    ASSERT_TRUE(s.wait_key_mode()) << s.screen();
   }
 };
 
@@ -93,7 +93,7 @@ TEST_P(TerminalEnding, EndsByTheSignalWithTheTerminalAsBefore) {
   if (e.when == moment::key_wait) {
     s.type("2.7\r");
     ASSERT_TRUE(s.wait_for(p.last_line)) << s.screen();
-    ASSERT_TRUE(s.still_running_after(150));
+    ASSERT_TRUE(s.wait_key_mode()) << s.screen();
   }
   if (e.typed)
     s.type("\x03");
