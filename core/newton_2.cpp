@@ -43,11 +43,14 @@ void build_differences(table& d, int m, int n) {
     const int w = m - p + 1;
     for (int j = 0; j <= n; ++j) difference(d[p][0] + j * w, d[p - 1][0] + j * (w + 1), 1, w);
   }
-  // Along y, for every order along x.
-  for (int px = 0; px <= m; ++px) {
-    const int w = m - px + 1;
-    for (int py = 1; py <= n; ++py) difference(d[px][py], d[px][py - 1], w, (n - py + 1) * w);
-  }
+  // Along y, for every order along x. The order along y runs outermost: a block is read a
+  // whole round of other blocks after it was written, not straight after, when its last
+  // stores would still be in flight and the loads that overlap them stall.
+  for (int py = 1; py <= n; ++py)
+    for (int px = 0; px <= m; ++px) {
+      const int w = m - px + 1;
+      difference(d[px][py], d[px][py - 1], w, (n - py + 1) * w);
+    }
 }
 
 // The binomial coefficients the sum needs, from Cnk itself.

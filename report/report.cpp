@@ -41,17 +41,6 @@ float point_dialogue(const char* program, float& _x, float& _y, float (*f_)(floa
   return y_;
 }
 
-void sample(float k, float (*f_)(float, float)) {
-  const float extent = 5.0f;
-  const float h_ = static_cast<float>(extent / (static_cast<ext>(k) + 1));
-  for (float i = 0.0f; i <= k; i = i + 1.0f)
-    for (float j = 0.0f; j <= k; j = j + 1.0f) {
-      const float x__ = i * h_;
-      const float y__ = j * h_;
-      z[static_cast<int>(i)][static_cast<int>(j)] = f_(x__, y__);
-    }
-}
-
 float result_block(float K, float _x, float _y, float y_) {
   const float extent = 5.0f;
   const float percent = 100.0f;

@@ -3,14 +3,28 @@
 // and the result block, which writes one interpolation on that grid and its relative error.
 #pragma once
 
+#include "core/extended.h"
+#include "core/newton_2.h"
+
 /// Asks for the point and reads it into _x and _y; writes the exact value f_(_x, _y) and
 /// returns it. Input that is not a number ends the program (status 2) with a message on
 /// standard error that names `program` and the coordinate.
 float point_dialogue(const char* program, float& _x, float& _y, float (*f_)(float, float));
 
 /// Samples f_ on the first (k + 1) x (k + 1) nodes of the grid z, spacing 5 / (k + 1) from the
-/// origin: z[i][j] = f_(i * h_, j * h_), the node indices counted as floats.
-void sample(float k, float (*f_)(float, float));
+/// origin: z[i][j] = f_(i * h_, j * h_), the node indices counted as floats. (A template, so that
+/// the test function is inlined into the loop.)
+template <class function>
+void sample(float k, function f_) {
+  const float extent = 5.0f;
+  const float h_ = static_cast<float>(extent / (static_cast<ext>(k) + 1));
+  for (float i = 0.0f; i <= k; i = i + 1.0f)
+    for (float j = 0.0f; j <= k; j = j + 1.0f) {
+      const float x__ = i * h_;
+      const float y__ = j * h_;
+      z[static_cast<int>(i)][static_cast<int>(j)] = f_(x__, y__);
+    }
+}
 
 /// Interpolates the point on the first K x K nodes of the grid z (spacing 5/K) and writes
 /// the value and its relative error p = abs(y_ - y) / y_ * 100 in percent, the divisor with its
