@@ -46,7 +46,14 @@ TEST_P(Terminal, EchoesTheCoordinatesButNotTheKeys) {
   EXPECT_NE(s.screen().find("x=1.3"), std::string::npos) << s.screen();
   EXPECT_NE(s.screen().find("y=2.7"), std::string::npos) << s.screen();
   const std::string report_end = s.screen();
-  for (int k = 0; k < GetParam().keys; ++k) s.type("q");
+  // One key per wait, as a person presses them: between waits the terminal is in line mode
+  // again and would echo what arrives.
+  for (int k = 1; k < GetParam().keys; ++k) {
+    s.type("q");
+    s.still_running_after(30);
+    ASSERT_TRUE(s.wait_key_mode()) << s.screen();
+  }
+  s.type("q");
   EXPECT_EQ(s.wait_end(), 0);
   EXPECT_EQ(s.screen().substr(report_end.size()).find('q'), std::string::npos) << s.screen();
   EXPECT_TRUE(harness::same_mode(s.mode(), s.initial_mode()));
