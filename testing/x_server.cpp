@@ -17,6 +17,16 @@
 namespace harness {
 
 x_server::x_server(int width, int height) {
+  // Servers started at the same time may race for the same free display; the loser exits,
+  // and is started again.
+  for (int attempt = 0; attempt < 10 && !display_; ++attempt) {
+    kill_server();
+    start(width, height);
+  }
+}
+
+void x_server::start(int width, int height) {
+  name_.clear();
   int fds[2];
   if (pipe(fds) != 0) return;
   pid_ = fork();

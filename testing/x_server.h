@@ -38,6 +38,7 @@ class x_server {
   std::uint32_t pixel(Window w, int x, int y);
 
  private:
+  void start(int width, int height);
   pid_t pid_ = -1;
   std::string name_;
   Display* display_ = nullptr;
