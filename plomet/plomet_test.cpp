@@ -18,30 +18,30 @@ const std::vector<std::string> headless = {"LC_ALL=C", "SDL_VIDEODRIVER=dummy"};
 const std::vector<std::string> no_display = {"LC_ALL=C", "SDL_VIDEODRIVER=", "DISPLAY=",
                                              "WAYLAND_DISPLAY="};
 
-// Reports worked out with the independent exact model (testing/model.py).
+// Reports worked out with the independent exact model (testing/model.py): inside the grid,
+// outside it (extrapolated), and at a negative coordinate, where the exact value is not a
+// number but the point is still interpolated.
+struct point_case {
+  const char* input;  // the point, then the seven keys
+  const char* report;
+};
+
+const point_case points[] = {
+    {"1.3 2.7\nabcdefg",
+     "x=\ny=\n\nYtochn=7.269753\nResultation :)\n\nkol_razb=10   y~7.269767\np=0.000203%\n\n"},
+    {"6\n0.25\n1234567",
+     "x=\ny=\n\nYtochn=23.09034\nResultation :)\n\nkol_razb=10   y~22.295223\np=3.443502%\n\n"},
+    {"-1 2\n1234567",
+     "x=\ny=\n\nYtochn=nan\nResultation :)\n\nkol_razb=10   y~5.313826\np=nan%\n\n"},
+};
+
 TEST(Plomet, ReportsThePointAndEndsAfterTheSeventhKey) {
-  auto o = run(PLOMET, "1.3 2.7\nabcdefg", headless);
-  EXPECT_EQ(o.out, prompt_cp866 +
-                       "x=\ny=\n\nYtochn=7.269753\nResultation :)\n\n"
-                       "kol_razb=10   y~7.269767\np=0.000203%\n\n");
-  EXPECT_EQ(o.status, 0);
-  EXPECT_EQ(o.err, "");
-}
-
-TEST(Plomet, ExtrapolatesOutsideTheGrid) {
-  auto o = run(PLOMET, "6\n0.25\n1234567", headless);
-  EXPECT_EQ(o.out, prompt_cp866 +
-                       "x=\ny=\n\nYtochn=23.09034\nResultation :)\n\n"
-                       "kol_razb=10   y~22.295223\np=3.443502%\n\n");
-  EXPECT_EQ(o.status, 0);
-}
-
-TEST(Plomet, ANegativeCoordinateHasNoExactValueButIsStillInterpolated) {
-  auto o = run(PLOMET, "-1 2\n1234567", headless);
-  EXPECT_EQ(o.out, prompt_cp866 +
-                       "x=\ny=\n\nYtochn=nan\nResultation :)\n\n"
-                       "kol_razb=10   y~5.313826\np=nan%\n\n");
-  EXPECT_EQ(o.status, 0);
+  for (const auto& c : points) {
+    auto o = run(PLOMET, c.input, headless);
+    EXPECT_EQ(o.out, prompt_cp866 + c.report) << c.input;
+    EXPECT_EQ(o.status, 0);
+    EXPECT_EQ(o.err, "");
+  }
 }
 
 TEST(Plomet, WithoutADisplaySaysSoAsksNothingAndEndsWithStatusOne) {
