@@ -30,9 +30,9 @@ void handle_command_line(int argc, char** argv, const program_info& info) {
   std::exit(2);
 }
 
-void fail_on_input(const char* name, const char* what, const char* problem) {
+void fail_on_input(const char* what, const char* problem) {
   flush_output();
-  std::fprintf(stderr, "%s: %s: %s\n", name, what, problem);
+  std::fprintf(stderr, "%s: %s: %s\n", program_name(), what, problem);
   std::exit(2);
 }
 

@@ -14,7 +14,8 @@ struct program_info {
 /// Returns only when there are no arguments.
 void handle_command_line(int argc, char** argv, const program_info& info);
 
-/// Reports unusable input on standard error ("name: message") and ends with status 2.
-[[noreturn]] void fail_on_input(const char* name, const char* what, const char* problem);
+/// Reports unusable input on standard error ("NAME: WHAT: PROBLEM", the name given to
+/// handle_command_line) and ends with status 2.
+[[noreturn]] void fail_on_input(const char* what, const char* problem);
 
 }  // namespace console

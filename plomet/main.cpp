@@ -43,7 +43,7 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  const float y_ = point_dialogue("plomet", _x, _y, f_);
+  const float y_ = point_dialogue(_x, _y, f_);
   const float k = 9.0f;
   sample(k, f_);
   y = result_block(k + 1, _x, _y, y_);

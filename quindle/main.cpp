@@ -29,7 +29,7 @@ int main(int argc, char** argv) {
 
   float _x = 0, _y = 0;
   clrscr();
-  const float y_ = point_dialogue("quindle", _x, _y, f_);
+  const float y_ = point_dialogue(_x, _y, f_);
 
   const float last = 9.0f;
   for (float k = 3.0f; k <= last; k = k + 1.0f) {

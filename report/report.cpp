@@ -17,20 +17,20 @@ constexpr const char* prompt =
     "\xAF\xE0\xAE\xA8\xA7\xA2\xAE\xA4\xA8\xE2\xE1\xEF "
     "\xA8\xAD\xE2\xA5\xE0\xAF\xAE\xAB\xA8\xE0\xAE\xA2\xA0\xAD\xA8\xA5.\n";
 
-float read_or_fail(const char* program, const char* what) {
+float read_or_fail(const char* what) {
   console::coordinate c = console::read_coordinate();
-  if (!c.ok) console::fail_on_input(program, what, c.problem.c_str());
+  if (!c.ok) console::fail_on_input(what, c.problem.c_str());
   return c.value;
 }
 
 }  // namespace
 
-float point_dialogue(const char* program, float& _x, float& _y, float (*f_)(float, float)) {
+float point_dialogue(float& _x, float& _y, float (*f_)(float, float)) {
   put(prompt);
   put("x=");
-  _x = read_or_fail(program, "x");
+  _x = read_or_fail("x");
   put("\ny=");
-  _y = read_or_fail(program, "y");
+  _y = read_or_fail("y");
   console::finish_line();
   put("\n\n");
   put("Ytochn=");

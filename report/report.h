@@ -8,8 +8,8 @@
 
 /// Asks for the point and reads it into _x and _y; writes the exact value f_(_x, _y) and
 /// returns it. Input that is not a number ends the program (status 2) with a message on
-/// standard error that names `program` and the coordinate.
-float point_dialogue(const char* program, float& _x, float& _y, float (*f_)(float, float));
+/// standard error that names the program and the coordinate.
+float point_dialogue(float& _x, float& _y, float (*f_)(float, float));
 
 /// Samples f_ on the first (k + 1) x (k + 1) nodes of the grid z, spacing 5 / (k + 1) from the
 /// origin: z[i][j] = f_(i * h_, j * h_), the node indices counted as floats. (A template, so that
