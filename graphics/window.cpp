@@ -71,10 +71,15 @@ bool is_modifier(SDL_Keycode k) {
   }
 }
 
-// Handles the window's pending events, up to the first key press.
+// Handles the window's pending events, up to the first key press. SDL_PollEvent reads the X
+// connection only once per pass over its queue; events that a repaint takes in from the
+// connection meanwhile would wait in Xlib's queue, where no poll() on the connection sees
+// them. So the connection is read again before every event.
 bool take_key(void*) {
   SDL_Event e;
-  while (SDL_PollEvent(&e)) {
+  for (;;) {
+    SDL_PumpEvents();
+    if (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) <= 0) return false;
     switch (e.type) {
       case SDL_QUIT:
         std::exit(0);
@@ -90,7 +95,6 @@ bool take_key(void*) {
         break;
     }
   }
-  return false;
 }
 
 console::key_source window_keys{nullptr, begin_wait, descriptor, timeout_ms, take_key, true};

@@ -92,6 +92,12 @@ TEST_F(PlometWindow, KeysFromTheTerminalCountAsWell) {
   EXPECT_EQ(session->wait_end(), 0);
 }
 
+TEST_F(PlometWindow, KeysTypedInAQuickBurstAllCount) {
+  // Keys that arrive while a layer is being put on the screen must not wait for the next one.
+  x.type_keys(window, {"a", "s", "d", "f", "g", "h", "j"}, 1);
+  EXPECT_EQ(session->wait_end(2000), 0) << session->screen();
+}
+
 TEST_F(PlometWindow, ClosingTheWindowEndsTheProgramAtOnce) {
   for (int k = 0; k < 3; ++k) x.press_key(window);
   EXPECT_TRUE(pixel_becomes(220, 310, 0xAA00AA));

@@ -106,6 +106,16 @@ void x_server::press_key(Window w, const char* keysym) {
   std::this_thread::sleep_for(std::chrono::milliseconds(30));
 }
 
+void x_server::type_keys(Window w, const std::vector<std::string>& keysyms, int gap_ms) {
+  XSetInputFocus(display_, w, RevertToParent, CurrentTime);
+  for (const std::string& k : keysyms) {
+    KeyCode code = XKeysymToKeycode(display_, XStringToKeysym(k.c_str()));
+    XTestFakeKeyEvent(display_, code, True, static_cast<unsigned long>(gap_ms));
+    XTestFakeKeyEvent(display_, code, False, static_cast<unsigned long>(gap_ms));
+  }
+  XSync(display_, False);
+}
+
 void x_server::close(Window w) {
   XEvent e{};
   e.xclient.type = ClientMessage;

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include <sys/types.h>
 
@@ -32,6 +33,9 @@ class x_server {
   bool is_viewable(Window w);
   /// Gives the window the keyboard focus, then presses and releases a key (XTest).
   void press_key(Window w, const char* keysym = "space");
+  /// Gives the window the focus, then types the keys one after another, gap_ms apart, as a
+  /// fast typist does: each a different key, so none of it looks like auto-repeat.
+  void type_keys(Window w, const std::vector<std::string>& keysyms, int gap_ms);
   /// Asks the window to close, as a window manager does for its close button.
   void close(Window w);
   /// The colour of one pixel of the window, as 0xRRGGBB.
