@@ -56,10 +56,13 @@ class PlometWindow : public testing::Test {
 
 TEST_F(PlometWindow, ShowsTheReportThenOneLayerPerKeyPressInTheWindow) {
   // The report as text: white glyph pixels in the first row of cells, before any key.
-  bool some_white = false;
-  for (int px = 0; px < 64 && !some_white; ++px)
-    for (int py = 0; py < 16 && !some_white; ++py) some_white = x.pixel(window, px, py) == 0xFFFFFF;
-  EXPECT_TRUE(some_white);
+  // The window is mapped a moment before its first picture is on it.
+  EXPECT_TRUE(eventually([&] {
+    for (int px = 0; px < 64; ++px)
+      for (int py = 0; py < 16; ++py)
+        if (x.pixel(window, px, py) == 0xFFFFFF) return true;
+    return false;
+  }));
 
   struct probe {
     int x, y;
