@@ -61,7 +61,8 @@ fuzz:
 	done
 
 bench: build
-	$(BUILD)/bench/bench_newton_2 --benchmark_repetitions=10 --benchmark_report_aggregates_only=true
+	$(BUILD)/bench/bench_newton_2 --benchmark_repetitions=10 --benchmark_enable_random_interleaving=true \
+	  --benchmark_report_aggregates_only=true
 
 deb: build
 	cd $(BUILD) && cpack -G DEB
