@@ -4,6 +4,7 @@
 // side (4 x 4 or 8 x 8 floats in registers).
 #include <array>
 #include <cstring>
+#include <utility>
 
 #include <immintrin.h>
 
@@ -22,9 +23,6 @@ namespace core {
 namespace {
 
 constexpr int kMax = 10;
-constexpr int kPairs = kMax * (kMax + 1) / 2;  // (order along x, node) pairs at m = 9
-
-
 // out[t] = in[t + step] - in[t] for t < length; the two runs do not overlap. One float
 // subtraction per entry gives the float the extended evaluation would store.
 void difference(float* __restrict out, const float* __restrict in, int step, int length) {
@@ -79,11 +77,18 @@ vec load(const float* p) {
 
 void store(float* p, vec v) { std::memcpy(p, &v, sizeof v); }
 
-const lanes lane = [] {
-  lanes l;
-  for (int t = 0; t < V; ++t) l[t] = t;
-  return l;
-}();
+template <int... t>
+constexpr lanes numbered(std::integer_sequence<int, t...>) {
+  return lanes{t...};
+}
+constexpr lanes lane = numbered(std::make_integer_sequence<int, V>());
+
+// Floats in a row, padded to whole vectors.
+constexpr int padded(int floats) { return (floats + V - 1) / V * V; }
+
+// The largest table: pairs (order along x, node) and rows of along_x and d at m = n = 10.
+constexpr int kPairs = kMax * (kMax + 1) / 2;
+constexpr int kWidth = padded(kMax), kStride = padded(kPairs);
 
 // z[i][c..c+V-1], with zeros past the last node (j <= n - 1 = columns - 1) and without
 // reading past the end of a row of z: a vector that would reach past it is read from the
@@ -128,19 +133,20 @@ float evaluate(float x_, float y_, float x0, float y0, float h, float k, int m, 
   // one (a load that straddles two recent stores waits until they reach the cache); the
   // padding is zeros and stays zeros.
   const int pairs = (m + 1) * (m + 2) / 2, columns = n + 1;
-  const int width = (columns + V - 1) / V * V;   // floats in a row of along_x
-  const int stride = (pairs + V - 1) / V * V;    // floats in a row of d
-  float along_x[(kPairs + 7) * 16];
+  const int width = padded(columns);  // floats in a row of along_x
+  const int stride = padded(pairs);   // floats in a row of d
+  alignas(64) float along_x[kStride * kWidth];
   for (int t = pairs * width; t < stride * width; ++t) along_x[t] = 0.0f;
   for (int i = 0; i <= m; ++i)
     for (int c = 0; c < width; c += V) store(along_x + i * width + c, grid_row(i, c, columns));
-  const float* lower = along_x;
+  float* lower = along_x;
   for (int a = 1; a <= m; ++a) {
-    float* higher = const_cast<float*>(lower) + (m + 2 - a) * width;
+    float* higher = lower + (m + 2 - a) * width;
     difference(higher, lower, width, (m + 1 - a) * width);
     lower = higher;
   }
-  float d[(16 + kMax * (kMax - 1) / 2) * (kPairs + 1)];
+  // Block 0 has `width` rows, the last of them padding; block b >= 1 has n + 1 - b.
+  alignas(64) float d[(kWidth + kMax * (kMax - 1) / 2) * kStride];
   for (int p = 0; p < stride; p += V)
     for (int j = 0; j < width; j += V) transpose(along_x + p * width + j, width, d + j * stride + p, stride);
 
@@ -148,14 +154,14 @@ float evaluate(float x_, float y_, float x0, float y0, float h, float k, int m, 
   // 1, and so on.
   int first[kMax];
   for (int a = 0; a <= m; ++a) first[a] = a * (m + 1) - a * (a - 1) / 2;
-  const float* block[kMax];
+  float* block[kMax];
   block[0] = d;
-  block[1] = d + width * stride;  // after the padding rows of block 0
+  block[1] = d + width * stride;
   float s = z[0][0];
   float product[kMax] = {1.0f};
   for (int b = 1; b <= n; ++b) {
     if (b > 1) block[b] = block[b - 1] + (n + 2 - b) * stride;
-    difference(const_cast<float*>(block[b]), block[b - 1], stride, (n + 1 - b) * stride);
+    difference(block[b], block[b - 1], stride, (n + 1 - b) * stride);
     // Every difference of total order i = b is in a block now: add the terms of that order
     // while the next block is being built, which also hides the latency of their x87 products.
     if (b <= N) {
