@@ -15,17 +15,19 @@ namespace {
 
 using pixel = std::pair<long long, long long>;  // (x, y)
 
+surface canvas;
+
 std::set<pixel> drawn() {
   std::set<pixel> s;
   for (int y = 0; y < height; ++y)
     for (int x = 0; x < width; ++x)
-      if (screen().pixels[y][x]) s.insert({x, y});
+      if (canvas.pixels[y][x]) s.insert({x, y});
   return s;
 }
 
 std::set<pixel> line_pixels(int x1, int y1, int x2, int y2) {
-  fill(0);
-  draw_line(x1, y1, x2, y2, 7);
+  fill(canvas, 0);
+  draw_line(canvas, x1, y1, x2, y2, 7);
   return drawn();
 }
 
@@ -128,8 +130,8 @@ TEST(ToPixel, TruncatesTowardZeroAndSaturates) {
 }
 
 TEST(Circle, RadiusTwoIsTheTwelvePixelRing) {
-  fill(0);
-  draw_circle(100, 50, 2, 14);
+  fill(canvas, 0);
+  draw_circle(canvas, 100, 50, 2, 14);
   std::set<pixel> expected;
   for (auto [dx, dy] : {pixel{0, 2}, {1, 2}, {2, 1}, {2, 0}})
     for (int sx : {-1, 1})
@@ -139,7 +141,7 @@ TEST(Circle, RadiusTwoIsTheTwelvePixelRing) {
       }
   EXPECT_EQ(expected.size(), 12u);
   EXPECT_EQ(drawn(), expected);
-  EXPECT_EQ(screen().pixels[52][100], 14);
+  EXPECT_EQ(canvas.pixels[52][100], 14);
 }
 
 // The midpoint algorithm as usually written, every pixel clipped on its own.
@@ -169,28 +171,28 @@ std::set<pixel> midpoint_circle(long long cx, long long cy, long long r) {
 TEST(Circle, IsTheMidpointCircle) {
   for (auto [cx, cy] : {pixel{320, 240}, {0, 0}, {639, 100}, {-50, 200}, {300, 700}})
     for (int r = 0; r <= 400; r += 7) {
-      fill(0);
-      draw_circle(static_cast<int>(cx), static_cast<int>(cy), r, 3);
+      fill(canvas, 0);
+      draw_circle(canvas, static_cast<int>(cx), static_cast<int>(cy), r, 3);
       ASSERT_EQ(drawn(), midpoint_circle(cx, cy, r)) << cx << "," << cy << " r=" << r;
     }
 }
 
 TEST(Circle, AHugeRadiusCostsOnlyWhatIsVisible) {
   // The top of a circle of radius 2e9 whose centre is far below: a flat arc along row 240.
-  fill(0);
-  draw_circle(320, 2000000240, 2000000000, 3);
+  fill(canvas, 0);
+  draw_circle(canvas, 320, 2000000240, 2000000000, 3);
   std::set<pixel> p = drawn();
   EXPECT_EQ(p.size(), static_cast<std::size_t>(width));
   for (const pixel& q : p) EXPECT_EQ(q.second, 240);
 }
 
 TEST(Circle, IsClippedPixelByPixel) {
-  fill(0);
-  draw_circle(0, 0, 2, 14);
+  fill(canvas, 0);
+  draw_circle(canvas, 0, 0, 2, 14);
   EXPECT_EQ(drawn(), (std::set<pixel>{{0, 2}, {1, 2}, {2, 1}, {2, 0}}));
-  fill(0);
-  draw_circle(INT_MAX, INT_MIN, 2, 14);
-  draw_circle(320, 240, -1, 14);
+  fill(canvas, 0);
+  draw_circle(canvas, INT_MAX, INT_MIN, 2, 14);
+  draw_circle(canvas, 320, 240, -1, 14);
   EXPECT_TRUE(drawn().empty());
 }
 

@@ -1,8 +1,8 @@
 // plomet: interpolates x^1.75 + y^1.75 at a point on a 10 x 10 grid of spacing 0.5 from the
 // origin, reports the value and its error, then draws the sampled surface as an oblique 3D
 // picture, one layer per key press.
-#include "console/command_line.h"
 #include "console/keyboard.h"
+#include "console/process.h"
 #include "console/screen.h"
 #include "console/text.h"
 #include "graphics/graphics.h"
@@ -28,7 +28,7 @@ constexpr const char* usage =
 }  // namespace
 
 int main(int argc, char** argv) {
-  console::handle_command_line(argc, argv, {"plomet", QUINDLE_VERSION, usage});
+  console::start_program(argc, argv, {"plomet", QUINDLE_VERSION, usage});
 
   int gdriver = DETECT, gmode = 0, errorcode = 0;
   clrscr();
@@ -40,7 +40,7 @@ int main(int argc, char** argv) {
     console::put("\n");
     console::put("Press any key to halt:");
     getch();
-    return 1;
+    return console::exit_status::no_graphics;
   }
 
   const float y_ = point_dialogue(_x, _y, f_);
@@ -49,5 +49,5 @@ int main(int argc, char** argv) {
   y = result_block(k + 1, _x, _y, y_);
   graph();
   console::flush_output();
-  return 0;
+  return console::exit_status::ok;
 }

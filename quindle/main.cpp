@@ -1,9 +1,8 @@
 // quindle: interpolates x^4 + y^4 at a point on grids of 4 x 4 up to 10 x 10 nodes over a
 // square from the origin, and shows how the error falls as the grid is refined.
-#include "console/command_line.h"
 #include "console/keyboard.h"
+#include "console/process.h"
 #include "console/screen.h"
-#include "console/text.h"
 #include "core/newton_2.h"
 #include "quindle/function.h"
 #include "report/report.h"
@@ -25,7 +24,7 @@ constexpr const char* usage =
 }  // namespace
 
 int main(int argc, char** argv) {
-  console::handle_command_line(argc, argv, {"quindle", QUINDLE_VERSION, usage});
+  console::start_program(argc, argv, {"quindle", QUINDLE_VERSION, usage});
 
   float _x = 0, _y = 0;
   clrscr();
@@ -38,5 +37,5 @@ int main(int argc, char** argv) {
   }
   getch();
   console::flush_output();
-  return 0;
+  return console::exit_status::ok;
 }

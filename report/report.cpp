@@ -1,7 +1,7 @@
 #include "report.h"
 
-#include "console/command_line.h"
-#include "console/coordinate.h"
+#include "console/process.h"
+#include "console/reader.h"
 #include "console/text.h"
 #include "core/extended.h"
 #include "core/newton_2.h"
@@ -19,7 +19,7 @@ constexpr const char* prompt =
 
 float read_or_fail(const char* what) {
   console::coordinate c = console::read_coordinate();
-  if (!c.ok) console::fail_on_input(what, c.problem.c_str());
+  if (!c.ok) console::fail_on_input(what, c.problem);
   return c.value;
 }
 
