@@ -3,7 +3,9 @@
 #include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <ostream>
 #include <set>
+#include <string>
 #include <utility>
 
 #include <gtest/gtest.h>
@@ -52,11 +54,22 @@ struct segment {
   int x1, y1, x2, y2;
 };
 
+void PrintTo(const segment& s, std::ostream* os) {
+  *os << '(' << s.x1 << ", " << s.y1 << ")-(" << s.x2 << ", " << s.y2 << ')';
+}
+
 const segment on_surface[] = {
     {10, 10, 10, 10},   {10, 20, 300, 20},  {300, 20, 10, 20}, {50, 5, 50, 400},
     {0, 0, 479, 479},   {479, 0, 0, 479},   {10, 10, 400, 47}, {10, 47, 400, 10},
     {100, 10, 130, 470}, {130, 10, 100, 470}, {0, 0, 639, 479}, {5, 7, 9, 9},
 };
+
+// A segment is named by its ends: from_m100_m50_to_700_500 for (-100, -50)-(700, 500).
+std::string name_of(const testing::TestParamInfo<segment>& info) {
+  auto coordinate = [](int v) { return v < 0 ? "m" + std::to_string(-static_cast<long long>(v)) : std::to_string(v); };
+  const segment& s = info.param;
+  return "from_" + coordinate(s.x1) + "_" + coordinate(s.y1) + "_to_" + coordinate(s.x2) + "_" + coordinate(s.y2);
+}
 
 class Line : public testing::TestWithParam<segment> {};
 
@@ -89,7 +102,7 @@ TEST_P(Line, IsTheSameBothWays) {
   EXPECT_EQ(line_pixels(s.x1, s.y1, s.x2, s.y2), line_pixels(s.x2, s.y2, s.x1, s.y1));
 }
 
-INSTANTIATE_TEST_SUITE_P(Segments, Line, testing::ValuesIn(on_surface));
+INSTANTIATE_TEST_SUITE_P(Segments, Line, testing::ValuesIn(on_surface), name_of);
 
 const segment clipped[] = {
     {-100, -50, 700, 500},  {-300, 240, 900, 250}, {320, -1000, 330, 2000}, {700, 10, 900, 400},
@@ -105,7 +118,7 @@ TEST_P(ClippedLine, KeepsThePixelsOfTheWholeSegmentThatAreOnTheSurface) {
   EXPECT_EQ(line_pixels(s.x1, s.y1, s.x2, s.y2), reference(s.x1, s.y1, s.x2, s.y2));
 }
 
-INSTANTIATE_TEST_SUITE_P(Segments, ClippedLine, testing::ValuesIn(clipped));
+INSTANTIATE_TEST_SUITE_P(Segments, ClippedLine, testing::ValuesIn(clipped), name_of);
 
 TEST(ClippedLine, HugeCoordinatesCostOnePassAndStayOnTheLine) {
   // From the top left corner towards (2e9, 2e9): the diagonal of the surface's square.

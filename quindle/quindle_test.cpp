@@ -1,4 +1,5 @@
 // quindle as a user runs it: the whole output for a point, byte for byte, and bad input.
+#include <ostream>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -82,9 +83,12 @@ TEST(Quindle, TheOriginGivesNotANumberForTheError) {
 }
 
 struct bad_case {
+  const char* name;
   const char* input;
   const char* message;  // part of what standard error must say
 };
+
+void PrintTo(const bad_case& c, std::ostream* os) { *os << c.name; }
 
 class QuindleBadInput : public testing::TestWithParam<bad_case> {};
 
@@ -99,14 +103,15 @@ TEST_P(QuindleBadInput, SaysWhatIsWrongAndComputesNothing) {
 
 INSTANTIATE_TEST_SUITE_P(
     Inputs, QuindleBadInput,
-    testing::Values(bad_case{"abc\n1\n", "x: \"abc\" is not a number"},
-                    bad_case{"", "x: no number was given"},
-                    bad_case{"1,5 2\n", "x: \"1,5\" is not a number: write the decimal separator as a point, as in 1.5"},
-                    bad_case{"1e40 1\n", "x: 1e40 is beyond the range"},
-                    bad_case{"1.5\n", "y: no number was given"},
-                    bad_case{"1.5 2x\n", "y: \"2x\" is not a number"},
-                    bad_case{"0x10 1\n", "x: \"0x10\" is not a number"},
-                    bad_case{"inf 1\n", "x: \"inf\" is not a number"}));
+    testing::Values(bad_case{"Word", "abc\n1\n", "x: \"abc\" is not a number"},
+                    bad_case{"NoInput", "", "x: no number was given"},
+                    bad_case{"Comma", "1,5 2\n", "x: \"1,5\" is not a number: write the decimal separator as a point, as in 1.5"},
+                    bad_case{"BeyondFloat", "1e40 1\n", "x: 1e40 is beyond the range"},
+                    bad_case{"MissingY", "1.5\n", "y: no number was given"},
+                    bad_case{"TrailingLetter", "1.5 2x\n", "y: \"2x\" is not a number"},
+                    bad_case{"Hexadecimal", "0x10 1\n", "x: \"0x10\" is not a number"},
+                    bad_case{"Infinity", "inf 1\n", "x: \"inf\" is not a number"}),
+    [](const auto& c) { return std::string(c.param.name); });
 
 TEST(Quindle, AnswersHelpAndVersionAndRejectsOtherArguments) {
   auto help = run(QUINDLE, "", {}, {"--help"});

@@ -2,6 +2,7 @@
 // what a key press is, and how every way out leaves the terminal. plomet runs on SDL's dummy
 // driver here, so its keys come from the terminal.
 #include <csignal>
+#include <ostream>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -19,6 +20,8 @@ struct program {
   int keys;  // key presses after the report
   const char* last_line;  // the start of the report's last block
 };
+
+void PrintTo(const program& p, std::ostream* os) { *os << p.name; }
 
 const program programs[] = {
     {"quindle", QUINDLE, 1, "kol_razb=10"},
@@ -79,6 +82,8 @@ struct ending {
   bool typed;  // Ctrl-C at the keyboard, or the signal sent from outside
   int sig;
 };
+
+void PrintTo(const ending& e, std::ostream* os) { *os << e.name; }
 
 const ending endings[] = {
     {"CtrlCAtX", moment::x_prompt, true, SIGINT},   {"CtrlCAtY", moment::y_prompt, true, SIGINT},
