@@ -44,7 +44,7 @@ void echo_rest_of_line(std::string& shown) {
   std::size_t n = end == std::string_view::npos ? ahead.size() : end + 1;
   shown += ahead.substr(0, n);
   echoed_ahead += n;
-  transcript::add(shown);
+  transcript::add_typed(shown);
   shown.clear();
 }
 
@@ -68,7 +68,7 @@ void finish_line() {
   std::string shown;
   for (int c = take_byte(shown); c >= 0 && c != '\n'; c = take_byte(shown)) {
   }
-  transcript::add(shown);
+  transcript::add_typed(shown);
 }
 
 }  // namespace console

@@ -117,6 +117,11 @@ TEST(Quindle, AnswersHelpAndVersionAndRejectsOtherArguments) {
   auto help = run(QUINDLE, "", {}, {"--help"});
   EXPECT_EQ(help.status, 0);
   EXPECT_NE(help.out.find("Usage: quindle"), std::string::npos);
+  EXPECT_EQ(run(QUINDLE, "", {}, {"-h"}).out, help.out);
+  // It says what the output means, which squares are tabulated, and what comes after.
+  for (const char* told : {"Ytochn=", "kol_razb=", "y~", "p=", "[0, 3.75]^2", "[0, 4.5]^2",
+                           "extrapolated", "one key"})
+    EXPECT_NE(help.out.find(told), std::string::npos) << told;
   auto version = run(QUINDLE, "", {}, {"--version"});
   EXPECT_EQ(version.status, 0);
   EXPECT_EQ(version.out.rfind("quindle ", 0), 0u) << version.out;
