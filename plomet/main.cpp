@@ -7,6 +7,7 @@
 #include "console/process.h"
 #include "console/screen.h"
 #include "console/text.h"
+#include "graphics/console_link.h"
 #include "graphics/graphics.h"
 #include "plomet/function.h"
 #include "plomet/globals.h"
@@ -62,6 +63,7 @@ int main(int argc, char** argv) {
   const float k = 9.0f;
   sample(k, f_);
   y = result_block(k + 1, _x, _y, y_);
+  graphics::title_key_waits(scene_titles());
   graph();
   console::flush_output();
   return console::exit_status::ok;
