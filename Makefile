@@ -1,5 +1,7 @@
-# Set-up on a Debian machine: `make run` installs what is missing, builds and starts quindle;
-# `make plomet` the same for plomet; `make test` does the same set-up and runs every test.
+# Set-up on a Debian machine: `make run` installs what is missing, builds quindle and starts it;
+# `make plomet` the same for plomet; `make test` does the same set-up, builds everything and runs
+# every test. All of them share one build folder, so a later target reuses what an earlier one
+# built.
 BUILD ?= build
 CMAKE_FLAGS ?=
 JOBS ?= $(shell nproc)
@@ -30,10 +32,13 @@ configure: deps
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
-run: build
+# A first run builds only the program it starts, not the tests and benchmarks.
+run: configure
+	cmake --build $(BUILD) -j $(JOBS) --target quindle
 	$(BUILD)/quindle/quindle
 
-plomet: build
+plomet: configure
+	cmake --build $(BUILD) -j $(JOBS) --target plomet
 	$(BUILD)/plomet/plomet
 
 test: build
@@ -60,7 +65,8 @@ fuzz:
 	  if [ $$status -ne 0 ]; then tail -40 build-fuzz/$$t.log; exit 1; fi; \
 	done
 
-bench: build
+bench: configure
+	cmake --build $(BUILD) -j $(JOBS) --target bench_newton_2
 	$(BUILD)/bench/bench_newton_2 --benchmark_repetitions=10 --benchmark_report_aggregates_only=true
 
 deb: build
