@@ -1,26 +1,4 @@
-# Manual pages made from --help, and a Debian package of both programs (make deb).
-
-find_program(HELP2MAN help2man REQUIRED)
-set(manual_pages "")
-foreach(program quindle plomet)
-  if(program STREQUAL "quindle")
-    set(summary "interpolate x^4 + y^4 at a point on ever finer grids")
-  else()
-    set(summary "interpolate x^1.75 + y^1.75 at a point and draw the surface")
-  endif()
-  set(page ${PROJECT_BINARY_DIR}/man/${program}.1.gz)
-  add_custom_command(
-    OUTPUT ${page}
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_BINARY_DIR}/man
-    COMMAND ${HELP2MAN} --no-info --section=1 --name=${summary}
-            --output=${PROJECT_BINARY_DIR}/man/${program}.1 $<TARGET_FILE:${program}>
-    COMMAND gzip -9nf ${PROJECT_BINARY_DIR}/man/${program}.1
-    DEPENDS ${program}
-    COMMENT "Manual page for ${program}")
-  list(APPEND manual_pages ${page})
-endforeach()
-add_custom_target(manual_pages ALL DEPENDS ${manual_pages})
-install(FILES ${manual_pages} DESTINATION share/man/man1)
+# A Debian package of both programs with their manual pages (make deb).
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME quindle)

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Makes the Debian package from a build tree, installs it into a scratch root, checks what it
 # contains and what it depends on, and runs the installed quindle once.
-# Usage: deb_test.sh BUILD_DIR
+# Usage: deb_test.sh BUILD_DIR SOURCE_DIR
 set -eu
-build=$1
+build=$1 source=$2
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cpack --config "$build/CPackConfig.cmake" -G DEB -B "$work/out" > "$work/cpack.log" || { cat "$work/cpack.log"; exit 1; }
@@ -17,7 +17,10 @@ depends=$(dpkg-deb -f "$deb" Depends)
 for d in libsdl2-2.0-0 console-setup-linux; do
   grep -q "$d" <<<"$depends" || { echo "no dependency on $d: $depends"; fail=1; }
 done
-zcat "$work/root/usr/share/man/man1/quindle.1.gz" | grep -q 'Exit status' || { echo "the manual page lacks the usage text"; fail=1; }
+for p in quindle plomet; do
+  zcat "$work/root/usr/share/man/man1/$p.1.gz" | cmp -s - "$source/man/$p.1" ||
+    { echo "the packaged manual page of $p is not man/$p.1"; fail=1; }
+done
 out=$(printf '1.3 2.7\n' | LC_ALL=C.UTF-8 "$work/root/usr/bin/quindle")
 grep -q '^Ytochn=56.000202$' <<<"$out" && grep -q '^kol_razb=10   y~56.000202$' <<<"$out" ||
   { echo "the installed quindle wrote:"; echo "$out"; fail=1; }
