@@ -6,11 +6,13 @@ set -eu
 build=$1 source=$2
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-cpack --config "$build/CPackConfig.cmake" -G DEB -B "$work/out" > "$work/cpack.log" || { cat "$work/cpack.log"; exit 1; }
+cpack --config "$build/CPackConfig.cmake" -G DEB -B "$work/out" > "$work/cpack.log" 2>&1 || { cat "$work/cpack.log"; exit 1; }
 deb=$(ls "$work"/out/*.deb)
 dpkg-deb -x "$deb" "$work/root"
 fail=0
-for f in usr/bin/quindle usr/bin/plomet usr/share/man/man1/quindle.1.gz usr/share/man/man1/plomet.1.gz; do
+doc=usr/share/doc/quindle
+for f in usr/bin/quindle usr/bin/plomet usr/share/man/man1/quindle.1.gz usr/share/man/man1/plomet.1.gz \
+         $doc/copyright $doc/changelog.Debian.gz; do
   [ -e "$work/root/$f" ] || { echo "missing from the package: $f"; fail=1; }
 done
 depends=$(dpkg-deb -f "$deb" Depends)
@@ -21,6 +23,13 @@ for p in quindle plomet; do
   zcat "$work/root/usr/share/man/man1/$p.1.gz" | cmp -s - "$source/man/$p.1" ||
     { echo "the packaged manual page of $p is not man/$p.1"; fail=1; }
 done
+version=$(dpkg-deb -f "$deb" Version)
+logged=$(zcat "$work/root/$doc/changelog.Debian.gz" | dpkg-parsechangelog -l - -S Version) || logged="(none)"
+[ "$version" = "$logged" ] || { echo "the package is $version, its changelog's last entry $logged"; fail=1; }
+# The License field's text, unfolded, is LICENSE from the line after the copyright notice on.
+sed -n '/^License:/,$p' "$work/root/$doc/copyright" | tail -n +2 | sed 's/^ //; s/^\.$//' > "$work/terms"
+sed '1,/^Copyright (c)/d' "$source/LICENSE" | sed '1{/^$/d}' | diff - "$work/terms" > "$work/terms.diff" ||
+  { echo "the copyright file does not carry LICENSE's terms:"; cat "$work/terms.diff"; fail=1; }
 out=$(printf '1.3 2.7\n' | LC_ALL=C.UTF-8 "$work/root/usr/bin/quindle")
 grep -q '^Ytochn=56.000202$' <<<"$out" && grep -q '^kol_razb=10   y~56.000202$' <<<"$out" ||
   { echo "the installed quindle wrote:"; echo "$out"; fail=1; }
