@@ -73,7 +73,7 @@ deb: build
 	cd $(BUILD) && cpack -G DEB
 
 install: build
-	cmake --install $(BUILD) --prefix $(or $(PREFIX),/usr/local)
+	cmake --install $(BUILD) --prefix $(or $(PREFIX),/usr/local) --strip
 
 clean:
 	rm -rf $(BUILD)
