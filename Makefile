@@ -66,7 +66,7 @@ fuzz:
 	done
 
 bench: configure
-	cmake --build $(BUILD) -j $(JOBS) --target bench_newton_2
+	cmake --build $(BUILD) -j $(JOBS) --target bench_newton_2 bench_scene
 	$(BUILD)/bench/bench_newton_2 --benchmark_repetitions=10 --benchmark_report_aggregates_only=true
 
 deb: build
