@@ -1,17 +1,18 @@
 #!/usr/bin/env bash
 # Makes the Debian package from a build tree and checks it with lintian: no error may be
 # reported, nor any of the warnings the package was once cleaned of.
-# Usage: lintian_test.sh BUILD_DIR
+# Usage: lintian_test.sh BUILD_DIR fortified|unfortified   (whether the build fortifies libc calls)
 set -u
-build=$1
+build=$1 fortify=$2
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cpack --config "$build/CPackConfig.cmake" -G DEB -B "$work/out" > "$work/cpack.log" 2>&1 || { cat "$work/cpack.log"; exit 1; }
 deb=$(ls "$work"/out/*.deb)
 # Warnings fixed once, kept fixed (the hardening tags are only informational in lintian):
 # description lines that fit a terminal, hardened binaries, manual pages that render.
-fixed='extended-description-line-too-long|hardening-no-(relro|bindnow|pie|fortify-functions|stackprotector)'
+fixed='extended-description-line-too-long|hardening-no-(relro|bindnow|pie|stackprotector)'
 fixed+='|binary-without-manpage|manpage-has-errors-from-man|manpage-has-bad-whatis-entry'
+[ "$fortify" = fortified ] && fixed+='|hardening-no-fortify-functions'
 # Status 2 only says that an error was found, which the report below shows.
 report=$(lintian --display-info --tag-display-limit 0 "$deb" 2>&1)
 status=$?
