@@ -4,10 +4,7 @@
 # Usage: deb_test.sh BUILD_DIR SOURCE_DIR
 set -eu
 build=$1 source=$2
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cpack --config "$build/CPackConfig.cmake" -G DEB -B "$work/out" > "$work/cpack.log" 2>&1 || { cat "$work/cpack.log"; exit 1; }
-deb=$(ls "$work"/out/*.deb)
+. "$(dirname "$0")/make_package.sh"
 dpkg-deb -x "$deb" "$work/root"
 fail=0
 doc=usr/share/doc/quindle

@@ -4,10 +4,7 @@
 # Usage: lintian_test.sh BUILD_DIR fortified|unfortified   (whether the build fortifies libc calls)
 set -u
 build=$1 fortify=$2
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cpack --config "$build/CPackConfig.cmake" -G DEB -B "$work/out" > "$work/cpack.log" 2>&1 || { cat "$work/cpack.log"; exit 1; }
-deb=$(ls "$work"/out/*.deb)
+. "$(dirname "$0")/make_package.sh"
 # Warnings fixed once, kept fixed (the hardening tags are only informational in lintian):
 # description lines that fit a terminal, hardened binaries, manual pages that render.
 fixed='extended-description-line-too-long|hardening-no-(relro|bindnow|pie|stackprotector)'
