@@ -1,10 +1,12 @@
-# Set-up on a Debian machine: `make run` installs what is missing, builds and starts quindle;
-# `make plomet` the same for plomet; `make test` does the same set-up and runs every test.
+# Set-up on a Debian machine: `make run` installs what is missing, builds quindle and starts it;
+# `make plomet` the same for plomet; `make test` does the same set-up, builds everything and runs
+# every test. All of them share one build folder, so a later target reuses what an earlier one
+# built.
 BUILD ?= build
 CMAKE_FLAGS ?=
 JOBS ?= $(shell nproc)
-PACKAGES := cmake make g++ pkg-config libgtest-dev libbenchmark-dev python3 tmux help2man dpkg-dev \
-            libsdl2-dev zlib1g-dev libx11-dev libxtst-dev console-setup-linux xvfb
+PACKAGES := cmake make g++ pkg-config libgtest-dev libbenchmark-dev python3 tmux dpkg-dev man-db \
+            lintian libsdl2-dev zlib1g-dev libx11-dev libxtst-dev console-setup-linux xvfb
 FUZZ_PACKAGES := clang libclang-rt-dev
 FUZZ_SECONDS ?= 60
 FUZZ_TARGETS := coordinate number_format font raster
@@ -30,10 +32,13 @@ configure: deps
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
-run: build
+# A first run builds only the program it starts, not the tests and benchmarks.
+run: configure
+	cmake --build $(BUILD) -j $(JOBS) --target quindle
 	$(BUILD)/quindle/quindle
 
-plomet: build
+plomet: configure
+	cmake --build $(BUILD) -j $(JOBS) --target plomet
 	$(BUILD)/plomet/plomet
 
 test: build
@@ -49,7 +54,7 @@ sanitize: deps
 fuzz:
 	$(MAKE) deps EXTRA_PACKAGES="$(FUZZ_PACKAGES)"
 	cmake --preset fuzz $(CMAKE_FLAGS)
-	cmake --build build-fuzz -j $(JOBS)
+	cmake --build build-fuzz -j $(JOBS) --target fuzzers
 	@for t in $(FUZZ_TARGETS); do \
 	  corpus=$$(mktemp -d); \
 	  echo "fuzzing $$t for $(FUZZ_SECONDS) s"; \
@@ -60,7 +65,8 @@ fuzz:
 	  if [ $$status -ne 0 ]; then tail -40 build-fuzz/$$t.log; exit 1; fi; \
 	done
 
-bench: build
+bench: configure
+	cmake --build $(BUILD) -j $(JOBS) --target bench_newton_2 bench_scene
 	$(BUILD)/bench/bench_newton_2 --benchmark_repetitions=10 --benchmark_enable_random_interleaving=true \
 	  --benchmark_report_aggregates_only=true
 
@@ -68,7 +74,7 @@ deb: build
 	cd $(BUILD) && cpack -G DEB
 
 install: build
-	cmake --install $(BUILD) --prefix $(or $(PREFIX),/usr/local)
+	cmake --install $(BUILD) --prefix $(or $(PREFIX),/usr/local) --strip
 
 clean:
 	rm -rf $(BUILD)

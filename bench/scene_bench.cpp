@@ -1,32 +1,18 @@
 // What a key press costs in plomet: drawing the next layer on the surface, and presenting the
 // surface in the window (the latter only where a display is available).
-#include <cmath>
-
 #include <benchmark/benchmark.h>
 
-#include "console/keyboard.h"
+#include "graphics/graphics.h"
 #include "graphics/window.h"
-#include "plomet/globals.h"
 #include "plomet/graph.h"
+#include "plomet/scene_fixture.h"
 
 namespace {
 
-// Answers every key wait at once, so that only the drawing is measured.
-console::key_source instant{nullptr, [](void*) {}, [](void*) { return -1; }, [](void*) { return -1; },
-                            [](void*) { return true; }, true};
-
-void fill_grid() {
-  for (int i = 0; i < 10; ++i)
-    for (int j = 0; j < 10; ++j)
-      z[i][j] = static_cast<float>(std::pow(0.5 * i, 1.75) + std::pow(0.5 * j, 1.75));
-  _x = 1.3f;
-  _y = 2.7f;
-  y = 7.27f;
-}
-
-// All seven steps of the scene, drawn on the surface.
+// All seven steps of the scene, drawn on the surface; every key wait is answered at once.
 void BM_scene(benchmark::State& state) {
-  fill_grid();
+  fill_scene(7.27f);
+  answering_keys instant;
   console::set_key_source(&instant);
   for (auto _ : state) graph();
   console::set_key_source(nullptr);
@@ -34,7 +20,7 @@ void BM_scene(benchmark::State& state) {
 BENCHMARK(BM_scene)->Unit(benchmark::kMicrosecond);
 
 bool have_window(benchmark::State& state) {
-  static graphics::opened window = graphics::open_window();
+  static graphics::opened window = graphics::open_window(graphics::screen());
   if (window.failure == graphics::open_failure::none) return true;
   state.SkipWithError(("no window: " + window.reason).c_str());
   return false;

@@ -1,11 +1,11 @@
 #include "input.h"
 
-#include "text.h"
-
 #include <cerrno>
 
 #include <poll.h>
 #include <unistd.h>
+
+#include "process.h"
 
 namespace console {
 namespace {

@@ -3,8 +3,10 @@
 #include <cstdlib>
 
 #include "keyboard.h"
+#include "process.h"
 
 int main(int argc, char** argv) {
+  console::take_charge("key_probe");
   int keys = argc > 1 ? std::atoi(argv[1]) : 1;
   std::printf("ready\n");
   for (int n = 1; n <= keys; ++n) {

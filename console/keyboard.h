@@ -1,32 +1,42 @@
 // Waiting for one key, as a text console does: no echo, no Enter needed.
+//
+// getch has one wait loop (keyboard.cpp). It watches standard input and, when a key source is
+// plugged in (plomet's window), that source's descriptor too; whenever either has news, it asks
+// the source to pump and reads standard input, and it returns at the first key from either.
+// When the source says that the window was closed, or that the display was lost, the wait
+// ends the program: status ok, or no_graphics with a message.
 #pragma once
 
 namespace console {
 
+/// What a key source found when it was pumped.
+enum class pumped {
+  nothing,  ///< no key press yet (other events may have been handled)
+  key,      ///< a key was pressed
+  closed,   ///< the user closed the window
+  lost,     ///< the connection to the display broke
+};
+
 /// Something besides standard input that can deliver the key a wait is for, such as a window.
-/// The console knows only this interface; the source plugs itself in with set_key_source.
-struct key_source {
-  void* context;
+class key_source {
+ public:
+  virtual ~key_source() = default;
   /// Called as each wait begins (a window shows itself and its picture here).
-  void (*begin_wait)(void* context);
+  virtual void begin_wait() = 0;
   /// A descriptor that becomes readable when the source has news, or -1 for none.
-  int (*descriptor)(void* context);
-  /// Milliseconds after which take_key is to be asked even without news; -1 for never.
-  int (*timeout_ms)(void* context);
-  /// Handles what the source has pending; true when that included a key press.
-  bool (*take_key)(void* context);
+  virtual int descriptor() const = 0;
+  /// Milliseconds after which the source is to be pumped even without news; -1 for never.
+  virtual int poll_interval_ms() const = 0;
+  /// Handles what the source has pending, up to the first key press, and says what it was.
+  virtual pumped pump() = 0;
   /// True when the source delivers key presses, so that the end of standard input does not
   /// end a wait.
-  bool delivers_keys;
+  virtual bool delivers_keys() const = 0;
 };
 
 /// Plugs a source into every following wait; nullptr unplugs it. The source must outlive its
 /// use.
-void set_key_source(const key_source* plugged);
-
-/// Gives the terminal its saved settings back if a wait has changed them, for a program that
-/// must end at once (safe to call from a signal handler).
-void restore_terminal();
+void set_key_source(key_source* source);
 
 }  // namespace console
 

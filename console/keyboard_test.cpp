@@ -2,6 +2,7 @@
 #include "keyboard.h"
 
 #include <csignal>
+#include <ostream>
 
 #include <gtest/gtest.h>
 
@@ -54,6 +55,8 @@ struct ending_case {
   bool typed;  // Ctrl-C at the keyboard, or a signal from outside
   int sig;
 };
+
+void PrintTo(const ending_case& c, std::ostream* os) { *os << c.name; }
 
 class GetchEnding : public testing::TestWithParam<ending_case> {};
 

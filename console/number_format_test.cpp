@@ -2,6 +2,10 @@
 
 #include <cmath>
 #include <limits>
+#include <ostream>
+#include <set>
+#include <string>
+#include <string_view>
 
 #include <gtest/gtest.h>
 
@@ -12,10 +16,33 @@ struct format_case {
   const char* text;
 };
 
+void PrintTo(const format_case& c, std::ostream* os) { *os << '"' << c.text << '"'; }
+
 class NumberFormat : public testing::TestWithParam<format_case> {};
 
 TEST_P(NumberFormat, WritesTheValue) {
   EXPECT_EQ(console::format_number(GetParam().value), GetParam().text);
+}
+
+// A case is named by the text it expects: "2.724774e-05" is as_2_724774e_minus05, and a value
+// with its sign bit set is as_minus_.... A text expected again gets _again.
+std::string name_of(const testing::TestParamInfo<format_case>& info) {
+  static std::set<std::string> named;
+  std::string name = std::signbit(info.param.value) ? "as_minus_" : "as_";
+  std::string_view text = info.param.text;
+  if (text.front() == '-') text.remove_prefix(1);
+  for (char c : text) {
+    if (c == '.')
+      name += '_';
+    else if (c == '+')
+      name += "_plus";
+    else if (c == '-')
+      name += "_minus";
+    else
+      name += c;
+  }
+  while (!named.insert(name).second) name += "_again";
+  return name;
 }
 
 constexpr float inf = std::numeric_limits<float>::infinity();
@@ -50,6 +77,7 @@ INSTANTIATE_TEST_SUITE_P(
         format_case{-std::numeric_limits<float>::denorm_min(), "-1.401298e-45"},
         // Not a number and the infinities.
         format_case{std::nanf(""), "nan"}, format_case{-std::nanf(""), "nan"},
-        format_case{inf, "inf"}, format_case{-inf, "-inf"}));
+        format_case{inf, "inf"}, format_case{-inf, "-inf"}),
+    name_of);
 
 }  // namespace

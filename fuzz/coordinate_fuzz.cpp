@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "console/coordinate.h"
+#include "console/number_parser.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "console/text.h"
+#include "console_link.h"
 #include "font.h"
 #include "raster.h"
 #include "surface.h"
@@ -13,43 +13,47 @@
 
 namespace {
 
-int result = grNoInitGraph;
-std::string failure;  // the reason behind `result`, when it is an error
-std::uint8_t colour = 15;
-std::unique_ptr<graphics::text_screen> text;
+struct graphics_state {
+  int result = grNoInitGraph;
+  std::string failure;  // the reason behind `result`, when it is an error
+  std::uint8_t colour = 15;
+  graphics::surface picture{};
+  std::unique_ptr<graphics::text_screen> text;  // the console on the surface, once open
+};
 
-void show_text(std::string_view cp866, void*) { text->write(cp866); }
+graphics_state g;
 
 }  // namespace
 
+graphics::surface& graphics::screen() { return g.picture; }
+
 void initgraph(int* gdriver, int* gmode, const char* /*path*/) {
   if (*gdriver != DETECT && *gdriver != VGA) {
-    result = grNotDetected;
-    failure = "only the detected 640x480 16-colour mode is available";
+    g.result = grNotDetected;
+    g.failure = "only the detected 640x480 16-colour mode is available";
     return;
   }
-  graphics::opened o = graphics::open_window();
-  failure = o.reason;
+  graphics::opened o = graphics::open_window(g.picture);
+  g.failure = o.reason;
   switch (o.failure) {
     case graphics::open_failure::none: break;
-    case graphics::open_failure::no_display: result = grNotDetected; return;
-    case graphics::open_failure::display: result = grDisplayError; return;
-    case graphics::open_failure::window: result = grWindowError; return;
+    case graphics::open_failure::no_display: g.result = grNotDetected; return;
+    case graphics::open_failure::display: g.result = grDisplayError; return;
+    case graphics::open_failure::window: g.result = grWindowError; return;
   }
   *gdriver = VGA;
   *gmode = VGAHI;
-  result = grOk;
-  graphics::fill(0);
-  text = std::make_unique<graphics::text_screen>(graphics::find_console_font());
-  console::set_text_listener(show_text, nullptr);
-  graphics::attach_window_to_console();
+  g.result = grOk;
+  graphics::fill(g.picture, 0);
+  g.text = std::make_unique<graphics::text_screen>(g.picture, graphics::find_console_font());
+  graphics::link_to_console(*g.text);
 }
 
-int graphresult() { return result; }
+int graphresult() { return g.result; }
 
 const char* grapherrormsg(int errorcode) {
   static std::string message;
-  if (errorcode == result && !failure.empty()) return failure.c_str();
+  if (errorcode == g.result && !g.failure.empty()) return g.failure.c_str();
   switch (errorcode) {
     case grOk: return "no error";
     case grNoInitGraph: return "graphics not initialised (initgraph was not called)";
@@ -62,10 +66,10 @@ const char* grapherrormsg(int errorcode) {
   }
 }
 
-void cleardevice() { graphics::fill(0); }
+void cleardevice() { graphics::fill(g.picture, 0); }
 
-void setcolor(int c) { colour = static_cast<std::uint8_t>(c & 15); }
+void setcolor(int c) { g.colour = static_cast<std::uint8_t>(c & 15); }
 
-void line(int x1, int y1, int x2, int y2) { graphics::draw_line(x1, y1, x2, y2, colour); }
+void line(int x1, int y1, int x2, int y2) { graphics::draw_line(g.picture, x1, y1, x2, y2, g.colour); }
 
-void circle(int x, int y, int radius) { graphics::draw_circle(x, y, radius, colour); }
+void circle(int x, int y, int radius) { graphics::draw_circle(g.picture, x, y, radius, g.colour); }

@@ -1,7 +1,14 @@
 // The drawing operations the programs call, in the manner of the classic PC graphics
 // libraries: open the graphics surface, then clear it and draw lines and circles in one of
-// 16 colours. The surface is 640 x 480 (see surface.h) and is shown in a window.
+// 16 colours. This layer owns the one surface, 640 x 480 (see surface.h), which a window
+// shows.
 #pragma once
+
+namespace graphics {
+struct surface;
+/// The surface the operations below draw on.
+surface& screen();
+}  // namespace graphics
 
 /// Driver selector that asks initgraph to detect the display, and the one mode there is:
 /// 640 x 480 in 16 colours.

@@ -4,8 +4,6 @@
 #include <cmath>
 #include <utility>
 
-#include "surface.h"
-
 namespace graphics {
 namespace {
 
@@ -17,7 +15,7 @@ wide ceil_div(wide a, wide b) { return -floor_div(-a, b); }
 
 }  // namespace
 
-void draw_line(int x1, int y1, int x2, int y2, std::uint8_t colour) {
+void draw_line(surface& s, int x1, int y1, int x2, int y2, std::uint8_t colour) {
   // Walk along the major axis, from the smaller coordinate to the larger; (a, b) are the
   // (major, minor) coordinates and `limit_a`, `limit_b` the surface's extent along them.
   long long a1 = x1, b1 = y1, a2 = x2, b2 = y2;
@@ -63,9 +61,9 @@ void draw_line(int x1, int y1, int x2, int y2, std::uint8_t colour) {
   for (long long k = static_cast<long long>(k_lo); k <= static_cast<long long>(k_hi); ++k) {
     long long a = a1 + k, b = b1 + sb * q;
     if (steep)
-      plot(b, a, colour);
+      plot(s, b, a, colour);
     else
-      plot(a, b, colour);
+      plot(s, a, b, colour);
     r += two_db;
     if (r >= two_da_ll) {
       r -= two_da_ll;
@@ -86,7 +84,7 @@ long long isqrt(wide v) {
 
 }  // namespace
 
-void draw_circle(int x, int y, int r, std::uint8_t colour) {
+void draw_circle(surface& s, int x, int y, int r, std::uint8_t colour) {
   if (r < 0) return;
   const long long cx = x, cy = y, R = r;
   if (cx + R < 0 || cx - R >= width || cy + R < 0 || cy - R >= height) return;
@@ -117,9 +115,9 @@ void draw_circle(int x, int y, int r, std::uint8_t colour) {
     for (long long t = from; t <= to; ++t) {
       const long long a = ca + sa * t, b = cb + sb * Y(t);
       if (x_across)
-        plot(a, b, colour);
+        plot(s, a, b, colour);
       else
-        plot(b, a, colour);
+        plot(s, b, a, colour);
     }
   }
 }

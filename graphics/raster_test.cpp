@@ -3,7 +3,9 @@
 #include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <ostream>
 #include <set>
+#include <string>
 #include <utility>
 
 #include <gtest/gtest.h>
@@ -15,17 +17,19 @@ namespace {
 
 using pixel = std::pair<long long, long long>;  // (x, y)
 
+surface canvas;
+
 std::set<pixel> drawn() {
   std::set<pixel> s;
   for (int y = 0; y < height; ++y)
     for (int x = 0; x < width; ++x)
-      if (screen().pixels[y][x]) s.insert({x, y});
+      if (canvas.pixels[y][x]) s.insert({x, y});
   return s;
 }
 
 std::set<pixel> line_pixels(int x1, int y1, int x2, int y2) {
-  fill(0);
-  draw_line(x1, y1, x2, y2, 7);
+  fill(canvas, 0);
+  draw_line(canvas, x1, y1, x2, y2, 7);
   return drawn();
 }
 
@@ -50,11 +54,22 @@ struct segment {
   int x1, y1, x2, y2;
 };
 
+void PrintTo(const segment& s, std::ostream* os) {
+  *os << '(' << s.x1 << ", " << s.y1 << ")-(" << s.x2 << ", " << s.y2 << ')';
+}
+
 const segment on_surface[] = {
     {10, 10, 10, 10},   {10, 20, 300, 20},  {300, 20, 10, 20}, {50, 5, 50, 400},
     {0, 0, 479, 479},   {479, 0, 0, 479},   {10, 10, 400, 47}, {10, 47, 400, 10},
     {100, 10, 130, 470}, {130, 10, 100, 470}, {0, 0, 639, 479}, {5, 7, 9, 9},
 };
+
+// A segment is named by its ends: from_m100_m50_to_700_500 for (-100, -50)-(700, 500).
+std::string name_of(const testing::TestParamInfo<segment>& info) {
+  auto coordinate = [](int v) { return v < 0 ? "m" + std::to_string(-static_cast<long long>(v)) : std::to_string(v); };
+  const segment& s = info.param;
+  return "from_" + coordinate(s.x1) + "_" + coordinate(s.y1) + "_to_" + coordinate(s.x2) + "_" + coordinate(s.y2);
+}
 
 class Line : public testing::TestWithParam<segment> {};
 
@@ -87,7 +102,7 @@ TEST_P(Line, IsTheSameBothWays) {
   EXPECT_EQ(line_pixels(s.x1, s.y1, s.x2, s.y2), line_pixels(s.x2, s.y2, s.x1, s.y1));
 }
 
-INSTANTIATE_TEST_SUITE_P(Segments, Line, testing::ValuesIn(on_surface));
+INSTANTIATE_TEST_SUITE_P(Segments, Line, testing::ValuesIn(on_surface), name_of);
 
 const segment clipped[] = {
     {-100, -50, 700, 500},  {-300, 240, 900, 250}, {320, -1000, 330, 2000}, {700, 10, 900, 400},
@@ -103,7 +118,7 @@ TEST_P(ClippedLine, KeepsThePixelsOfTheWholeSegmentThatAreOnTheSurface) {
   EXPECT_EQ(line_pixels(s.x1, s.y1, s.x2, s.y2), reference(s.x1, s.y1, s.x2, s.y2));
 }
 
-INSTANTIATE_TEST_SUITE_P(Segments, ClippedLine, testing::ValuesIn(clipped));
+INSTANTIATE_TEST_SUITE_P(Segments, ClippedLine, testing::ValuesIn(clipped), name_of);
 
 TEST(ClippedLine, HugeCoordinatesCostOnePassAndStayOnTheLine) {
   // From the top left corner towards (2e9, 2e9): the diagonal of the surface's square.
@@ -128,8 +143,8 @@ TEST(ToPixel, TruncatesTowardZeroAndSaturates) {
 }
 
 TEST(Circle, RadiusTwoIsTheTwelvePixelRing) {
-  fill(0);
-  draw_circle(100, 50, 2, 14);
+  fill(canvas, 0);
+  draw_circle(canvas, 100, 50, 2, 14);
   std::set<pixel> expected;
   for (auto [dx, dy] : {pixel{0, 2}, {1, 2}, {2, 1}, {2, 0}})
     for (int sx : {-1, 1})
@@ -139,7 +154,7 @@ TEST(Circle, RadiusTwoIsTheTwelvePixelRing) {
       }
   EXPECT_EQ(expected.size(), 12u);
   EXPECT_EQ(drawn(), expected);
-  EXPECT_EQ(screen().pixels[52][100], 14);
+  EXPECT_EQ(canvas.pixels[52][100], 14);
 }
 
 // The midpoint algorithm as usually written, every pixel clipped on its own.
@@ -169,28 +184,28 @@ std::set<pixel> midpoint_circle(long long cx, long long cy, long long r) {
 TEST(Circle, IsTheMidpointCircle) {
   for (auto [cx, cy] : {pixel{320, 240}, {0, 0}, {639, 100}, {-50, 200}, {300, 700}})
     for (int r = 0; r <= 400; r += 7) {
-      fill(0);
-      draw_circle(static_cast<int>(cx), static_cast<int>(cy), r, 3);
+      fill(canvas, 0);
+      draw_circle(canvas, static_cast<int>(cx), static_cast<int>(cy), r, 3);
       ASSERT_EQ(drawn(), midpoint_circle(cx, cy, r)) << cx << "," << cy << " r=" << r;
     }
 }
 
 TEST(Circle, AHugeRadiusCostsOnlyWhatIsVisible) {
   // The top of a circle of radius 2e9 whose centre is far below: a flat arc along row 240.
-  fill(0);
-  draw_circle(320, 2000000240, 2000000000, 3);
+  fill(canvas, 0);
+  draw_circle(canvas, 320, 2000000240, 2000000000, 3);
   std::set<pixel> p = drawn();
   EXPECT_EQ(p.size(), static_cast<std::size_t>(width));
   for (const pixel& q : p) EXPECT_EQ(q.second, 240);
 }
 
 TEST(Circle, IsClippedPixelByPixel) {
-  fill(0);
-  draw_circle(0, 0, 2, 14);
+  fill(canvas, 0);
+  draw_circle(canvas, 0, 0, 2, 14);
   EXPECT_EQ(drawn(), (std::set<pixel>{{0, 2}, {1, 2}, {2, 1}, {2, 0}}));
-  fill(0);
-  draw_circle(INT_MAX, INT_MIN, 2, 14);
-  draw_circle(320, 240, -1, 14);
+  fill(canvas, 0);
+  draw_circle(canvas, INT_MAX, INT_MIN, 2, 14);
+  draw_circle(canvas, 320, 240, -1, 14);
   EXPECT_TRUE(drawn().empty());
 }
 

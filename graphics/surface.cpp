@@ -6,16 +6,11 @@
 
 namespace graphics {
 
-surface& screen() {
-  static surface s{};
-  return s;
+void plot(surface& s, long long x, long long y, std::uint8_t colour) {
+  if (x >= 0 && x < width && y >= 0 && y < height) s.pixels[y][x] = colour;
 }
 
-void plot(long long x, long long y, std::uint8_t colour) {
-  if (x >= 0 && x < width && y >= 0 && y < height) screen().pixels[y][x] = colour;
-}
-
-void fill(std::uint8_t colour) { std::memset(screen().pixels, colour, sizeof screen().pixels); }
+void fill(surface& s, std::uint8_t colour) { std::memset(s.pixels, colour, sizeof s.pixels); }
 
 int to_pixel(long double coordinate) {
   if (std::isnan(coordinate)) return INT_MIN;

@@ -1,4 +1,4 @@
-// The graphics surface: 640 x 480 palette indices in memory. Drawing changes only this
+// The graphics surface: 640 x 480 palette indices in memory. Drawing changes only such an
 // array; a window, when there is one, presents it (see window.h).
 #pragma once
 
@@ -14,14 +14,11 @@ struct surface {
   std::uint8_t pixels[height][width];
 };
 
-/// The one surface the drawing operations work on.
-surface& screen();
-
 /// Sets one pixel when (x, y) lies on the surface; does nothing otherwise.
-void plot(long long x, long long y, std::uint8_t colour);
+void plot(surface& s, long long x, long long y, std::uint8_t colour);
 
 /// Every pixel becomes `colour`.
-void fill(std::uint8_t colour);
+void fill(surface& s, std::uint8_t colour);
 
 /// Truncates a real coordinate toward zero to a pixel coordinate. Defined for every value:
 /// beyond the int range it saturates, and not-a-number gives INT_MIN, which is off the

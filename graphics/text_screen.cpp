@@ -4,8 +4,6 @@
 
 #include <iconv.h>
 
-#include "surface.h"
-
 namespace graphics {
 namespace {
 
@@ -14,7 +12,7 @@ constexpr std::uint8_t background = 0;
 
 }  // namespace
 
-text_screen::text_screen(std::optional<font> f) : font_(std::move(f)) {
+text_screen::text_screen(surface& s, std::optional<font> f) : surface_(s), font_(std::move(f)) {
   for (int c = 0; c < 256; ++c) unicode_[c] = c < 0x80 ? static_cast<char32_t>(c) : 0;
   iconv_t cd = iconv_open("UTF-32LE", "CP866");
   if (cd == reinterpret_cast<iconv_t>(-1)) return;
@@ -48,7 +46,7 @@ void text_screen::new_line() {
   column_ = 0;
   if (++row_ < text_rows) return;
   row_ = text_rows - 1;
-  auto& p = screen().pixels;
+  auto& p = surface_.pixels;
   std::memmove(&p[0][0], &p[16][0], sizeof p - 16 * sizeof p[0]);
   std::memset(&p[height - 16][0], background, 16 * sizeof p[0]);
 }
@@ -60,7 +58,7 @@ void text_screen::put_glyph(unsigned char c) {
   const int x0 = column_ * 8, y0 = row_ * 16;
   for (int r = 0; r < 16; ++r)
     for (int b = 0; b < 8; ++b)
-      screen().pixels[y0 + r][x0 + b] = g && ((*g)[r] & (0x80 >> b)) ? foreground : background;
+      surface_.pixels[y0 + r][x0 + b] = g && ((*g)[r] & (0x80 >> b)) ? foreground : background;
 }
 
 }  // namespace graphics

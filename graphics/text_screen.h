@@ -1,4 +1,4 @@
-// The console as it appears on the graphics screen: 80 columns x 30 rows of 8 x 16 cells from
+// The console as it appears on a graphics surface: 80 columns x 30 rows of 8 x 16 cells from
 // the top left, white on black. A line feed goes to the start of the next row, a carriage
 // return to the start of the row; past the last row everything scrolls up by one row.
 #pragma once
@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "font.h"
+#include "surface.h"
 
 namespace graphics {
 
@@ -15,8 +16,9 @@ inline constexpr int text_rows = 30;
 
 class text_screen {
  public:
-  /// Without a font the text is followed (the cursor moves) but not drawn.
-  explicit text_screen(std::optional<font> f);
+  /// The console on surface `s`. Without a font the text is followed (the cursor moves) but
+  /// not drawn.
+  text_screen(surface& s, std::optional<font> f);
 
   /// Writes code page 866 text at the cursor.
   void write(std::string_view cp866);
@@ -25,6 +27,7 @@ class text_screen {
   void put_glyph(unsigned char c);
   void new_line();
 
+  surface& surface_;
   std::optional<font> font_;
   char32_t unicode_[256];  // code page 866 -> Unicode
   int column_ = 0;

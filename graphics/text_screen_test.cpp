@@ -1,11 +1,9 @@
 #include "text_screen.h"
 
-#include <climits>
 #include <string>
 
 #include <gtest/gtest.h>
 
-#include "graphics.h"
 #include "surface.h"
 
 namespace graphics {
@@ -23,29 +21,31 @@ font block_font() {
   return f;
 }
 
+surface canvas;
+
 bool cell_is(int column, int row, std::uint8_t colour) {
   for (int y = 0; y < 16; ++y)
     for (int x = 0; x < 8; ++x)
-      if (screen().pixels[row * 16 + y][column * 8 + x] != colour) return false;
+      if (canvas.pixels[row * 16 + y][column * 8 + x] != colour) return false;
   return true;
 }
 
 TEST(TextScreen, WritesCellsAndBreaksLines) {
-  fill(0);
-  text_screen t(block_font());
+  fill(canvas, 0);
+  text_screen t(canvas, block_font());
   t.write("A\nBA\rA\x86");
   EXPECT_TRUE(cell_is(0, 0, 15));
   EXPECT_TRUE(cell_is(1, 0, 0));
   EXPECT_TRUE(cell_is(0, 1, 15)) << "after the carriage return, over the B";
   // The Cyrillic letter replaces the second A: its top row only.
-  EXPECT_EQ(screen().pixels[16][8], 15);
-  EXPECT_EQ(screen().pixels[16][15], 15);
-  EXPECT_EQ(screen().pixels[17][8], 0);
+  EXPECT_EQ(canvas.pixels[16][8], 15);
+  EXPECT_EQ(canvas.pixels[16][15], 15);
+  EXPECT_EQ(canvas.pixels[17][8], 0);
 }
 
 TEST(TextScreen, WrapsAtEightyColumnsAndScrollsPastTheLastRow) {
-  fill(0);
-  text_screen t(block_font());
+  fill(canvas, 0);
+  text_screen t(canvas, block_font());
   t.write(std::string(81, 'A'));
   EXPECT_TRUE(cell_is(79, 0, 15));
   EXPECT_TRUE(cell_is(0, 1, 15));
@@ -57,21 +57,11 @@ TEST(TextScreen, WrapsAtEightyColumnsAndScrollsPastTheLastRow) {
 }
 
 TEST(TextScreen, WithoutAFontDrawsNothing) {
-  fill(0);
-  text_screen t(std::nullopt);
+  fill(canvas, 0);
+  text_screen t(canvas, std::nullopt);
   t.write("AAAA\nAAAA");
   for (int y = 0; y < 32; ++y)
-    for (int x = 0; x < 32; ++x) ASSERT_EQ(screen().pixels[y][x], 0);
-}
-
-TEST(GraphErrorMessage, HasATextForEveryCode) {
-  for (int code : {INT_MIN, -100, -5, -4, -3, -2, -1, 0, 1, 7, INT_MAX}) {
-    const char* text = grapherrormsg(code);
-    ASSERT_NE(text, nullptr);
-    EXPECT_GT(std::string(text).size(), 5u) << code;
-    EXPECT_EQ(std::string(text).find('\n'), std::string::npos);
-  }
-  EXPECT_NE(std::string(grapherrormsg(-100)).find("-100"), std::string::npos);
+    for (int x = 0; x < 32; ++x) ASSERT_EQ(canvas.pixels[y][x], 0);
 }
 
 }  // namespace

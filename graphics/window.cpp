@@ -6,26 +6,22 @@
 #include <cstring>
 
 #include <SDL.h>
-#include <SDL_syswm.h>
 
-#include <unistd.h>
-
-#include "console/keyboard.h"
-#include "console/text.h"
 #include "palette.h"
-#include "surface.h"
+#include "x11.h"
 
 namespace graphics {
 namespace {
 
 // The SDL side of the program, owned here alone.
 struct presenter {
+  const surface* picture = nullptr;
   SDL_Window* window = nullptr;
   SDL_Renderer* renderer = nullptr;
   SDL_Texture* texture = nullptr;
   bool shown = false;
   bool headless = false;
-  int x11_fd = -1;  // the X connection, watched while waiting; -1 elsewhere
+  int connection_fd = -1;  // the display connection, watched while waiting; -1 for none
 };
 
 presenter p;
@@ -43,23 +39,6 @@ int window_scale() {
   return s < 1 ? 1 : s;
 }
 
-void close_everything() {
-  if (p.texture) SDL_DestroyTexture(p.texture);
-  if (p.renderer) SDL_DestroyRenderer(p.renderer);
-  if (p.window) SDL_DestroyWindow(p.window);
-  p = presenter{};
-  SDL_Quit();
-}
-
-// ---- the console's key source ----------------------------------------------------------
-
-void begin_wait(void*) { show(); }
-
-int descriptor(void*) { return p.x11_fd; }
-
-// Without a descriptor to watch (Wayland), the window's events are looked at this often.
-int timeout_ms(void*) { return p.x11_fd >= 0 || p.headless ? -1 : 10; }
-
 bool is_modifier(SDL_Keycode k) {
   switch (k) {
     case SDLK_LSHIFT: case SDLK_RSHIFT: case SDLK_LCTRL: case SDLK_RCTRL: case SDLK_LALT:
@@ -71,50 +50,9 @@ bool is_modifier(SDL_Keycode k) {
   }
 }
 
-// Handles the window's pending events, up to the first key press. SDL_PollEvent reads the X
-// connection only once per pass over its queue; events that a repaint takes in from the
-// connection meanwhile would wait in Xlib's queue, where no poll() on the connection sees
-// them. So the connection is read again before every event.
-bool take_key(void*) {
-  SDL_Event e;
-  for (;;) {
-    SDL_PumpEvents();
-    if (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) <= 0) return false;
-    switch (e.type) {
-      case SDL_QUIT:
-        std::exit(0);
-      case SDL_WINDOWEVENT:
-        if (e.window.event == SDL_WINDOWEVENT_CLOSE) std::exit(0);
-        if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
-          present();
-        break;
-      case SDL_KEYDOWN:
-        if (!e.key.repeat && !is_modifier(e.key.keysym.sym)) return true;
-        break;
-      default:
-        break;
-    }
-  }
-}
-
-console::key_source window_keys{nullptr, begin_wait, descriptor, timeout_ms, take_key, true};
-
-// The X server went away (it was stopped, or the connection broke). Nothing more can be done
-// with the display, and Xlib must not be called again, not even to close the window.
-int on_lost_display(Display*) {
-  console::restore_terminal();
-  static const char message[] = ": lost the connection to the display (the X server went away)\n";
-  const char* name = console::program_name();
-  if (write(STDERR_FILENO, name, std::strlen(name)) < 0 ||
-      write(STDERR_FILENO, message, sizeof message - 1) < 0) {
-    // nothing more to say
-  }
-  _exit(1);
-}
-
 }  // namespace
 
-opened open_window() {
+opened open_window(const surface& picture) {
   const char* asked = std::getenv("SDL_VIDEODRIVER");
   const bool by_name = asked && *asked;
   const char* display = std::getenv("DISPLAY");
@@ -143,7 +81,7 @@ opened open_window() {
                               height * s, SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
   if (!p.window) {
     std::string why = sdl_failure("cannot create the window");
-    close_everything();
+    close_window();
     return {open_failure::window, why, false};
   }
   p.renderer = SDL_CreateRenderer(p.window, -1, 0);
@@ -156,19 +94,15 @@ opened open_window() {
   }
   if (!p.texture) {
     std::string why = sdl_failure("cannot draw in the window");
-    close_everything();
+    close_window();
     return {open_failure::window, why, false};
   }
-  SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  if (std::strcmp(driver, "x11") == 0 && SDL_GetWindowWMInfo(p.window, &info) &&
-      info.subsystem == SDL_SYSWM_X11) {
-    p.x11_fd = ConnectionNumber(info.info.x11.display);
-    XSetIOErrorHandler(on_lost_display);
-  }
-  std::atexit(close_everything);
+  if (std::strcmp(driver, "x11") == 0) p.connection_fd = x11::watch_connection(p.window);
+  p.picture = &picture;
   return {open_failure::none, {}, p.headless};
 }
+
+bool headless() { return p.headless; }
 
 void show() {
   if (!p.window) return;
@@ -179,9 +113,8 @@ void show() {
   present();
 }
 
-void attach_window_to_console() {
-  window_keys.delivers_keys = !p.headless;
-  console::set_key_source(&window_keys);
+void set_title(const char* title) {
+  if (p.window) SDL_SetWindowTitle(p.window, title);
 }
 
 void present() {
@@ -189,7 +122,7 @@ void present() {
   void* pixels = nullptr;
   int pitch = 0;
   if (SDL_LockTexture(p.texture, nullptr, &pixels, &pitch) == 0) {
-    const auto& s = screen().pixels;
+    const auto& s = p.picture->pixels;
     for (int y = 0; y < height; ++y) {
       auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(pixels) + y * pitch);
       for (int x = 0; x < width; ++x) row[x] = palette[s[y][x] & 15];
@@ -200,6 +133,44 @@ void present() {
   SDL_RenderClear(p.renderer);
   SDL_RenderCopy(p.renderer, p.texture, nullptr, nullptr);
   SDL_RenderPresent(p.renderer);
+}
+
+// SDL_PollEvent reads the display connection only once per pass over its queue; events that a
+// repaint takes in from the connection meanwhile would wait in Xlib's queue, where no poll() on
+// the connection sees them. So the connection is read again before every event.
+window_news take_events() {
+  SDL_Event e;
+  for (;;) {
+    SDL_PumpEvents();
+    if (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) <= 0) return window_news::nothing;
+    switch (e.type) {
+      case SDL_QUIT:
+        return window_news::closed;
+      case SDL_WINDOWEVENT:
+        if (e.window.event == SDL_WINDOWEVENT_CLOSE) return window_news::closed;
+        if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+          present();
+        break;
+      case SDL_KEYDOWN:
+        if (!e.key.repeat && !is_modifier(e.key.keysym.sym)) return window_news::key;
+        break;
+      default:
+        break;
+    }
+  }
+}
+
+int window_descriptor() { return p.connection_fd; }
+
+// Without a descriptor to watch (Wayland), the window's events are looked at this often.
+int poll_interval_ms() { return p.connection_fd >= 0 || p.headless ? -1 : 10; }
+
+void close_window() {
+  if (p.texture) SDL_DestroyTexture(p.texture);
+  if (p.renderer) SDL_DestroyRenderer(p.renderer);
+  if (p.window) SDL_DestroyWindow(p.window);
+  p = presenter{};
+  SDL_Quit();
 }
 
 }  // namespace graphics

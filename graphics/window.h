@@ -1,7 +1,11 @@
-// The window that presents the surface, and the keys pressed in it.
+// The window that presents a surface, through SDL: opened hidden, shown at the first key wait,
+// the largest whole multiple of 640 x 480 that fits the screen, resizable, the picture
+// letterboxed at a whole scale and repainted whenever the window is exposed or resized.
 #pragma once
 
 #include <string>
+
+#include "surface.h"
 
 namespace graphics {
 
@@ -14,19 +18,37 @@ struct opened {
                        // come from standard input only
 };
 
-/// Opens the display and creates the window, hidden.
-opened open_window();
+/// Opens the display and creates the window, hidden, to present `picture`, which must outlive
+/// the window.
+opened open_window(const surface& picture);
 
-/// Plugs the window into the console's key waits: each wait shows the window (the first
-/// time) and the surface; a key pressed in the window ends the wait; closing the window ends
-/// the program with status 0.
-void attach_window_to_console();
+/// True for a window that shows nothing (see opened::headless).
+bool headless();
 
-/// Converts the surface through the palette and shows it, whole.
+/// Shows the window, the first time it is called, and presents the picture.
+void show();
+
+/// The window's title, in UTF-8.
+void set_title(const char* title);
+
+/// Converts the picture through the palette and shows it, whole.
 void present();
 
-/// Shows the window, the first time it is called, and presents the surface: what each key
-/// wait does first.
-void show();
+/// What the window's pending events came to.
+enum class window_news { nothing, key, closed };
+
+/// Handles the window's pending events, up to the first key press: a repaint where the window
+/// was exposed or resized, a key press (modifiers and auto-repeat do not count), or the user
+/// closing the window.
+window_news take_events();
+
+/// A descriptor that becomes readable when the window has events, or -1 when there is none.
+int window_descriptor();
+
+/// How often the window's events are to be looked at without a descriptor; -1 for never.
+int poll_interval_ms();
+
+/// Closes the window and the display; what is left to do at exit.
+void close_window();
 
 }  // namespace graphics

@@ -8,9 +8,10 @@
 
 #include <gtest/gtest.h>
 
-#include "console/keyboard.h"
+#include "graphics/graphics.h"
 #include "graphics/surface.h"
 #include "plomet/globals.h"
+#include "plomet/scene_fixture.h"
 
 namespace {
 
@@ -20,22 +21,15 @@ using graphics::surface;
 // Stands in for the window: every key wait records the picture at that moment and is
 // answered at once.
 std::vector<surface> shown;
-console::key_source recorder{
-    nullptr, [](void*) { shown.push_back(screen()); }, [](void*) { return -1; },
-    [](void*) { return -1; }, [](void*) { return true; }, true};
+answering_keys recorder([] { shown.push_back(screen()); });
 
 class Scene : public testing::Test {
  protected:
   void SetUp() override {
     // x^1.75 + y^1.75 on the grid of spacing 0.5, the point (1.3, 2.7) and a round height.
-    for (int i = 0; i < 10; ++i)
-      for (int j = 0; j < 10; ++j)
-        z[i][j] = static_cast<float>(std::pow(0.5 * i, 1.75) + std::pow(0.5 * j, 1.75));
-    _x = 1.3f;
-    _y = 2.7f;
-    y = 7.0f;
+    fill_scene(7.0f);
     shown.clear();
-    graphics::fill(8);  // stands for the report on the screen
+    graphics::fill(screen(), 8);  // stands for the report on the screen
     console::set_key_source(&recorder);
     graph();
     console::set_key_source(nullptr);

@@ -60,6 +60,15 @@ TEST(Plomet, BadInputIsReportedAndNothingIsComputed) {
   EXPECT_EQ(o.out.find("Ytochn"), std::string::npos);
 }
 
+TEST(Plomet, HelpSaysWhatTheOutputAndTheKeysMean) {
+  auto help = run(PLOMET, "", {}, {"--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(run(PLOMET, "", {}, {"-h"}).out, help.out);
+  for (const char* told : {"Usage: plomet", "Ytochn=", "kol_razb=", "y~", "p=", "[0, 4.5]^2",
+                           "extrapolated", "seventh key", "SDL_VIDEODRIVER=dummy"})
+    EXPECT_NE(help.out.find(told), std::string::npos) << told;
+}
+
 TEST(PlometFunction, IsTheSumOfTheTwoPowers) {
   EXPECT_EQ(f_(0.0f, 0.0f), 0.0f);
   EXPECT_EQ(f_(1.0f, 16.0f), 1.0f + 128.0f);  // 16^1.75 = 2^7

@@ -1,4 +1,5 @@
 // quindle as a user runs it: the whole output for a point, byte for byte, and bad input.
+#include <ostream>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -82,9 +83,12 @@ TEST(Quindle, TheOriginGivesNotANumberForTheError) {
 }
 
 struct bad_case {
+  const char* name;
   const char* input;
   const char* message;  // part of what standard error must say
 };
+
+void PrintTo(const bad_case& c, std::ostream* os) { *os << c.name; }
 
 class QuindleBadInput : public testing::TestWithParam<bad_case> {};
 
@@ -99,19 +103,25 @@ TEST_P(QuindleBadInput, SaysWhatIsWrongAndComputesNothing) {
 
 INSTANTIATE_TEST_SUITE_P(
     Inputs, QuindleBadInput,
-    testing::Values(bad_case{"abc\n1\n", "x: \"abc\" is not a number"},
-                    bad_case{"", "x: no number was given"},
-                    bad_case{"1,5 2\n", "x: \"1,5\" is not a number: write the decimal separator as a point, as in 1.5"},
-                    bad_case{"1e40 1\n", "x: 1e40 is beyond the range"},
-                    bad_case{"1.5\n", "y: no number was given"},
-                    bad_case{"1.5 2x\n", "y: \"2x\" is not a number"},
-                    bad_case{"0x10 1\n", "x: \"0x10\" is not a number"},
-                    bad_case{"inf 1\n", "x: \"inf\" is not a number"}));
+    testing::Values(bad_case{"Word", "abc\n1\n", "x: \"abc\" is not a number"},
+                    bad_case{"NoInput", "", "x: no number was given"},
+                    bad_case{"Comma", "1,5 2\n", "x: \"1,5\" is not a number: write the decimal separator as a point, as in 1.5"},
+                    bad_case{"BeyondFloat", "1e40 1\n", "x: 1e40 is beyond the range"},
+                    bad_case{"MissingY", "1.5\n", "y: no number was given"},
+                    bad_case{"TrailingLetter", "1.5 2x\n", "y: \"2x\" is not a number"},
+                    bad_case{"Hexadecimal", "0x10 1\n", "x: \"0x10\" is not a number"},
+                    bad_case{"Infinity", "inf 1\n", "x: \"inf\" is not a number"}),
+    [](const auto& c) { return std::string(c.param.name); });
 
 TEST(Quindle, AnswersHelpAndVersionAndRejectsOtherArguments) {
   auto help = run(QUINDLE, "", {}, {"--help"});
   EXPECT_EQ(help.status, 0);
   EXPECT_NE(help.out.find("Usage: quindle"), std::string::npos);
+  EXPECT_EQ(run(QUINDLE, "", {}, {"-h"}).out, help.out);
+  // It says what the output means, which squares are tabulated, and what comes after.
+  for (const char* told : {"Ytochn=", "kol_razb=", "y~", "p=", "[0, 3.75]^2", "[0, 4.5]^2",
+                           "extrapolated", "one key"})
+    EXPECT_NE(help.out.find(told), std::string::npos) << told;
   auto version = run(QUINDLE, "", {}, {"--version"});
   EXPECT_EQ(version.status, 0);
   EXPECT_EQ(version.out.rfind("quindle ", 0), 0u) << version.out;

@@ -1,4 +1,4 @@
-#include "coordinate.h"
+#include "number_parser.h"
 
 #include <cerrno>
 #include <clocale>
@@ -7,13 +7,9 @@
 
 #include <locale.h>
 
-#include "input.h"
-#include "text.h"
-
 namespace console {
 namespace {
 
-bool is_space(int c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 // [+-]? (digits [. digits?] | . digits) ([eE] [+-]? digits)?
@@ -68,43 +64,6 @@ std::string why_not_a_number(const std::string& w) {
   return quoted + " is not a number";
 }
 
-// A terminal shows a line as it is typed, before the program reads it. The listener is shown
-// the same: when a word has been read, the rest of its line is echoed at once, and those bytes
-// are not echoed again when they are consumed later.
-std::size_t echoed_ahead = 0;
-bool last_was_shown = false;
-
-int take_byte(std::string& shown) {
-  int c = next_byte();
-  last_was_shown = false;
-  if (c < 0) return c;
-  if (echoed_ahead > 0) {
-    --echoed_ahead;
-  } else {
-    shown += static_cast<char>(c);
-    last_was_shown = true;
-  }
-  return c;
-}
-
-void give_back_byte(std::string& shown) {
-  unread_byte();
-  if (last_was_shown)
-    shown.pop_back();
-  else
-    ++echoed_ahead;
-}
-
-void echo_rest_of_line(std::string& shown) {
-  std::string_view ahead = buffered_bytes().substr(echoed_ahead);
-  std::size_t end = ahead.find('\n');
-  std::size_t n = end == std::string_view::npos ? ahead.size() : end + 1;
-  shown += ahead.substr(0, n);
-  echoed_ahead += n;
-  echo(shown);
-  shown.clear();
-}
-
 float parse_float(const std::string& w, int& error) {
   // strtof in the C locale, whatever LC_NUMERIC says.
   static locale_t c_locale = newlocale(LC_ALL_MASK, "C", nullptr);
@@ -116,20 +75,6 @@ float parse_float(const std::string& w, int& error) {
 
 }  // namespace
 
-coordinate read_coordinate() {
-  std::string shown;
-  int c = take_byte(shown);
-  while (c >= 0 && is_space(c)) c = take_byte(shown);
-  std::string word;
-  while (c >= 0 && !is_space(c)) {
-    word += static_cast<char>(c);
-    c = take_byte(shown);
-  }
-  if (c >= 0) give_back_byte(shown);
-  echo_rest_of_line(shown);
-  return parse_coordinate(word);
-}
-
 coordinate parse_coordinate(std::string_view text) {
   const std::string word(text);
   if (word.empty()) return {false, 0, "no number was given (end of input)"};
@@ -139,13 +84,6 @@ coordinate parse_coordinate(std::string_view text) {
   if (error == ERANGE && std::isinf(v))
     return {false, 0, printable(word) + " is beyond the range of a real number (about 3.4e+38)"};
   return {true, v, {}};
-}
-
-void finish_line() {
-  std::string shown;
-  for (int c = take_byte(shown); c >= 0 && c != '\n'; c = take_byte(shown)) {
-  }
-  echo(shown);
 }
 
 }  // namespace console

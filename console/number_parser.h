@@ -1,0 +1,21 @@
+// The number in one word of input, as the programs read a coordinate: a pure function of the
+// word, for the reader and for the fuzzer.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace console {
+
+struct coordinate {
+  bool ok;
+  float value;
+  std::string problem;  // when !ok: what was found instead of a number, for a message
+};
+
+/// The word must be a real number in decimal notation, [+-]digits[.digits][e[+-]digits] (a
+/// point as the decimal separator in every locale), whose magnitude is within the float range;
+/// it is rounded to the nearest float. An empty word means that the input ended first.
+coordinate parse_coordinate(std::string_view word);
+
+}  // namespace console

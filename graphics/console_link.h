@@ -1,0 +1,23 @@
+// Where the graphics layer meets the console: the console's text appears on the surface, and
+// key waits show the window and take key presses from it. The rest of graphics/ knows nothing
+// of the console.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace graphics {
+
+class text_screen;
+
+/// Gives the window a title at each of the key waits that follow: the first of `titles` at the
+/// next wait, the second at the one after, and so on; after the last the title stays.
+void title_key_waits(std::vector<std::string> titles);
+
+/// Shows the console's transcript on `text`, plugs the window into the console's key waits
+/// (each wait shows the window and its picture; a key pressed in it ends the wait; closing it
+/// ends the program with status ok), and has the window closed at exit. `text` must outlive
+/// the program's waits.
+void link_to_console(text_screen& text);
+
+}  // namespace graphics
