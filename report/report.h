@@ -23,22 +23,14 @@ template <class term>
 void sample(float k, term power) {
   const float extent = 5.0f;
   const float h_ = static_cast<float>(extent / (static_cast<ext>(k) + 1));
-  // Each term is kept as the sum of two doubles, hi + lo, which is the term exactly: hi is the
-  // term rounded to double, and the 11 bits it drops fit lo. Two loads of doubles are much
-  // cheaper on x87 than one load of an extended value.
-  double hi[10], lo[10];
+  ext t[10];
   int K = 0;
   for (float i = 0.0f; i <= k; i = i + 1.0f) {
     const float x__ = i * h_;
-    const ext t = power(x__);
-    hi[K] = static_cast<double>(t);
-    lo[K] = static_cast<double>(t - hi[K]);
-    ++K;
+    t[K++] = power(x__);
   }
-  for (int i = 0; i < K; ++i) {
-    const ext t_i = static_cast<ext>(hi[i]) + lo[i];
-    for (int j = i; j < K; ++j) z[i][j] = z[j][i] = static_cast<float>(t_i + (static_cast<ext>(hi[j]) + lo[j]));
-  }
+  for (int i = 0; i < K; ++i)
+    for (int j = i; j < K; ++j) z[i][j] = z[j][i] = static_cast<float>(t[i] + t[j]);
 }
 
 /// Interpolates the point on the first K x K nodes of the grid z (spacing 5/K) and writes
