@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <ostream>
 #include <random>
 #include <string>
 #include <tuple>
@@ -128,10 +129,12 @@ struct build {
   float (*newton_2)(float, float, float, float, float, float, int, int);
 };
 const build builds[] = {{"sse2", newton_2_sse2}, {"avx2", newton_2_avx2}, {"chosen", newton_2}};
+void PrintTo(const build& b, std::ostream* os) { *os << b.name; }
 
 struct shape {
   int m, n;
 };
+void PrintTo(const shape& s, std::ostream* os) { *os << s.m << " x " << s.n << " nodes"; }
 std::vector<shape> shapes() {
   std::vector<shape> all;
   for (int n = 2; n <= 10; ++n) all.push_back({n, n});
