@@ -90,17 +90,14 @@ constexpr int padded(int floats) { return (floats + V - 1) / V * V; }
 constexpr int kPairs = kMax * (kMax + 1) / 2;
 constexpr int kWidth = padded(kMax), kStride = padded(kPairs);
 
-// z[i][c..c+V-1], with zeros past the last node (j <= n - 1 = columns - 1) and without
-// reading past the end of a row of z: a vector that would reach past it is read from the
-// row's last V floats and moved down.
+// z[i][c..c+V-1], with zeros past the last node (j <= n - 1 = columns - 1), read without going
+// past the end of a row of z: the vector that would reach past it is filled float by float.
 vec grid_row(int i, int c, int columns) {
-  vec v;
-  if (c + V <= kMax) {
+  vec v{};
+  if (c + V <= kMax)
     v = load(&z[i][c]);
-  } else {
-    constexpr int past = V - kMax % V;  // lanes of the row's last V floats before column c
-    v = __builtin_shuffle(load(&z[i][kMax - V]), vec{}, lane + past);
-  }
+  else
+    for (int t = 0; c + t < kMax; ++t) v[t] = z[i][c + t];
   return lane < columns - c ? v : vec{};
 }
 

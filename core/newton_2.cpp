@@ -21,7 +21,8 @@ bool avx2_available() {
 
 // Chooses the build for this processor once, when the program is loaded. The resolver runs
 // before the sanitizers are set up, so it is not instrumented.
-extern "C" [[gnu::no_sanitize("address", "undefined")]] auto core_pick_newton_2() {
+using build = float (*)(float, float, float, float, float, float, int, int);
+extern "C" __attribute__((no_sanitize("address", "undefined"))) build core_pick_newton_2() {
   __builtin_cpu_init();
   return __builtin_cpu_supports("avx2") ? newton_2_avx2 : newton_2_sse2;
 }
