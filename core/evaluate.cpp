@@ -90,14 +90,18 @@ constexpr int padded(int floats) { return (floats + V - 1) / V * V; }
 constexpr int kPairs = kMax * (kMax + 1) / 2;
 constexpr int kWidth = padded(kMax), kStride = padded(kPairs);
 
+// The row's last kMax % V floats, the last V floats of the row moved down to the first lanes,
+// the other lanes zero.
+template <int... t>
+vec row_tail(const float* row, std::integer_sequence<int, t...>) {
+  constexpr int tail = kMax % V;
+  return __builtin_shufflevector(load(row + kMax - V), vec{}, (t < tail ? V - tail + t : V)...);
+}
+
 // z[i][c..c+V-1], with zeros past the last node (j <= n - 1 = columns - 1), read without going
-// past the end of a row of z: the vector that would reach past it is filled float by float.
+// past the end of a row of z.
 vec grid_row(int i, int c, int columns) {
-  vec v{};
-  if (c + V <= kMax)
-    v = load(&z[i][c]);
-  else
-    for (int t = 0; c + t < kMax; ++t) v[t] = z[i][c + t];
+  const vec v = c + V <= kMax ? load(&z[i][c]) : row_tail(z[i], std::make_integer_sequence<int, V>());
   return lane < columns - c ? v : vec{};
 }
 
