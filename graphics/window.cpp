@@ -15,10 +15,9 @@ namespace {
 
 // The SDL side of the program, owned here alone.
 struct presenter {
-  const surface* picture = nullptr;
   SDL_Window* window = nullptr;
-  SDL_Renderer* renderer = nullptr;
-  SDL_Texture* texture = nullptr;
+  SDL_Surface* picture = nullptr;    // the surface's palette indices, read where they are
+  SDL_Surface* converted = nullptr;  // the picture in the window's pixel format, 640 x 480
   bool shown = false;
   bool headless = false;
   int connection_fd = -1;  // the display connection, watched while waiting; -1 for none
@@ -38,6 +37,44 @@ int window_scale() {
   int s = std::min(usable.w / width, usable.h / height);
   return s < 1 ? 1 : s;
 }
+
+// ---- presenting -------------------------------------------------------------------------
+//
+// The picture is 640 x 480 palette indices; the window shows it at the largest whole scale
+// that fits, centred, with black around it. No GL is needed for that: the picture is
+// converted through the palette and scaled into the window's own pixels (its framebuffer), and
+// those are handed to the display system.
+
+// A window framebuffer of the display system's own (X11: shared-memory images), instead of
+// SDL's default of a GL texture behind it, which loads the whole GL stack for one picture.
+// SDL 2.26's Wayland driver has no framebuffer of its own, so there SDL's texture stays.
+void prefer_native_framebuffer(const char* driver) {
+  if (std::strcmp(driver, "wayland") != 0) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+}
+
+// The surface's pixels as an 8-bit SDL surface with the 16-colour palette, without a copy.
+// SDL only reads them: the surface is the source of every blit.
+SDL_Surface* make_picture(const surface& s) {
+  SDL_Surface* picture = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(&s.pixels[0][0]),
+                                                            width, height, 8, width, SDL_PIXELFORMAT_INDEX8);
+  if (!picture) return nullptr;
+  SDL_Color colours[16];
+  for (int i = 0; i < 16; ++i)
+    colours[i] = {static_cast<Uint8>(palette[i] >> 16), static_cast<Uint8>(palette[i] >> 8),
+                  static_cast<Uint8>(palette[i]), 255};
+  SDL_SetPaletteColors(picture->format->palette, colours, 0, 16);
+  return picture;
+}
+
+// Where the picture goes in a window of w x h: the largest whole scale that fits (at least 1),
+// centred; in a window smaller than the picture, the picture's middle shows.
+SDL_Rect placement(int w, int h) {
+  int s = std::min(w / width, h / height);
+  if (s < 1) s = 1;
+  return {(w - width * s) / 2, (h - height * s) / 2, width * s, height * s};
+}
+
+// ---- events ------------------------------------------------------------------------------
 
 bool is_modifier(SDL_Keycode k) {
   switch (k) {
@@ -65,7 +102,6 @@ opened open_window(const surface& picture) {
   }
   // Ctrl-C and SIGTERM stay the console's: it restores the terminal.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
   if (SDL_Init(SDL_INIT_VIDEO) != 0) return {open_failure::display, sdl_failure("cannot open the display"), false};
   const char* driver = SDL_GetCurrentVideoDriver();
   driver = driver ? driver : "";
@@ -75,6 +111,7 @@ opened open_window(const surface& picture) {
     return {open_failure::no_display, why, false};
   }
   p.headless = std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "offscreen") == 0;
+  prefer_native_framebuffer(driver);
 
   const int s = window_scale();
   p.window = SDL_CreateWindow("plomet", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width * s,
@@ -84,21 +121,13 @@ opened open_window(const surface& picture) {
     close_window();
     return {open_failure::window, why, false};
   }
-  p.renderer = SDL_CreateRenderer(p.window, -1, 0);
-  if (!p.renderer) p.renderer = SDL_CreateRenderer(p.window, -1, SDL_RENDERER_SOFTWARE);
-  if (p.renderer) {
-    SDL_RenderSetLogicalSize(p.renderer, width, height);
-    SDL_RenderSetIntegerScale(p.renderer, SDL_TRUE);
-    p.texture = SDL_CreateTexture(p.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                  width, height);
-  }
-  if (!p.texture) {
+  p.picture = make_picture(picture);
+  if (!p.picture || !SDL_GetWindowSurface(p.window)) {
     std::string why = sdl_failure("cannot draw in the window");
     close_window();
     return {open_failure::window, why, false};
   }
   if (std::strcmp(driver, "x11") == 0) p.connection_fd = x11::watch_connection(p.window);
-  p.picture = &picture;
   return {open_failure::none, {}, p.headless};
 }
 
@@ -118,21 +147,21 @@ void set_title(const char* title) {
 }
 
 void present() {
-  if (!p.texture) return;
-  void* pixels = nullptr;
-  int pitch = 0;
-  if (SDL_LockTexture(p.texture, nullptr, &pixels, &pitch) == 0) {
-    const auto& s = p.picture->pixels;
-    for (int y = 0; y < height; ++y) {
-      auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(pixels) + y * pitch);
-      for (int x = 0; x < width; ++x) row[x] = palette[s[y][x] & 15];
-    }
-    SDL_UnlockTexture(p.texture);
+  if (!p.picture) return;
+  SDL_Surface* out = SDL_GetWindowSurface(p.window);  // made again after a resize
+  if (!out) return;
+  if (!p.converted || p.converted->format->format != out->format->format) {
+    if (p.converted) SDL_FreeSurface(p.converted);
+    p.converted = SDL_CreateRGBSurfaceWithFormat(0, width, height, out->format->BitsPerPixel,
+                                                 out->format->format);
+    if (!p.converted) return;
   }
-  SDL_SetRenderDrawColor(p.renderer, 0, 0, 0, 255);
-  SDL_RenderClear(p.renderer);
-  SDL_RenderCopy(p.renderer, p.texture, nullptr, nullptr);
-  SDL_RenderPresent(p.renderer);
+  SDL_Rect to = placement(out->w, out->h);
+  SDL_FillRect(out, nullptr, SDL_MapRGB(out->format, 0, 0, 0));
+  // Through the palette at 640 x 480, then nearest-pixel scaling within one pixel format.
+  SDL_BlitSurface(p.picture, nullptr, p.converted, nullptr);
+  SDL_BlitScaled(p.converted, nullptr, out, &to);
+  SDL_UpdateWindowSurface(p.window);
 }
 
 // SDL_PollEvent reads the display connection only once per pass over its queue; events that a
@@ -166,8 +195,8 @@ int window_descriptor() { return p.connection_fd; }
 int poll_interval_ms() { return p.connection_fd >= 0 || p.headless ? -1 : 10; }
 
 void close_window() {
-  if (p.texture) SDL_DestroyTexture(p.texture);
-  if (p.renderer) SDL_DestroyRenderer(p.renderer);
+  if (p.converted) SDL_FreeSurface(p.converted);
+  if (p.picture) SDL_FreeSurface(p.picture);
   if (p.window) SDL_DestroyWindow(p.window);
   p = presenter{};
   SDL_Quit();
