@@ -103,6 +103,37 @@ TEST_F(PlometWindow, TheTitleSaysWhatTheNextKeyDoes) {
   EXPECT_EQ(session->wait_end(), 0);
 }
 
+TEST_F(PlometWindow, AResizedWindowShowsThePictureAtTheLargestWholeScaleCentred) {
+  x.press_key(window);
+  ASSERT_TRUE(pixel_becomes(160, 200, 0xFFFFFF));  // the value axis, at scale 1 and no border
+  // 1000 x 700: scale 1, the picture 180 pixels from the left and 110 from the top.
+  x.resize(window, 1000, 700);
+  EXPECT_TRUE(pixel_becomes(180 + 160, 110 + 200, 0xFFFFFF));
+  EXPECT_EQ(x.pixel(window, 160, 200), 0x000000u);
+  EXPECT_EQ(x.pixel(window, 180 + 639, 110 + 320), 0xFFFFFFu);  // the x axis's tip
+  EXPECT_EQ(x.pixel(window, 180 + 640, 110 + 320), 0x000000u);  // the border beyond it
+  // 1290 x 970: scale 2, 5 pixels of border all round; each picture pixel is 2 x 2.
+  x.resize(window, 1290, 970);
+  EXPECT_TRUE(pixel_becomes(5 + 2 * 160, 5 + 2 * 200, 0xFFFFFF));
+  EXPECT_EQ(x.pixel(window, 5 + 2 * 160 + 1, 5 + 2 * 200 + 1), 0xFFFFFFu);
+  EXPECT_EQ(x.pixel(window, 5 + 2 * 160 + 2, 5 + 2 * 200), 0x000000u);
+  EXPECT_EQ(x.pixel(window, 4, 5 + 2 * 320), 0x000000u);
+  // Smaller than the picture: its middle shows, 70 columns and 40 rows cut off each side.
+  x.resize(window, 500, 400);
+  EXPECT_TRUE(pixel_becomes(160 - 70, 200 - 40, 0xFFFFFF));
+  x.press_key(window);
+  EXPECT_TRUE(pixel_becomes(200 - 70, 335 - 40, 0x00AA00)) << "the next layer at the same place";
+}
+
+TEST_F(PlometWindow, WhatWasCoveredIsDrawnAgain) {
+  for (int k = 0; k < 3; ++k) x.press_key(window);
+  ASSERT_TRUE(pixel_becomes(220, 310, 0xAA00AA));
+  x.cover(window);  // a white window over it for a moment
+  EXPECT_TRUE(pixel_becomes(300, 100, 0x000000));
+  EXPECT_TRUE(pixel_becomes(220, 310, 0xAA00AA));
+  EXPECT_EQ(x.pixel(window, 160, 200), 0xFFFFFFu);
+}
+
 TEST_F(PlometWindow, KeysFromTheTerminalCountAsWell) {
   for (int k = 0; k < 3; ++k) x.press_key(window);
   EXPECT_TRUE(pixel_becomes(220, 310, 0xAA00AA));

@@ -136,12 +136,57 @@ void x_server::close(Window w) {
   XSync(display_, False);
 }
 
+void x_server::resize(Window w, int width, int height) {
+  // At the top left, so that all of it stays on the screen and can be looked at.
+  XMoveResizeWindow(display_, w, 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height));
+  XSync(display_, False);
+}
+
+std::pair<int, int> x_server::size(Window w) {
+  XWindowAttributes a{};
+  if (!display_ || !XGetWindowAttributes(display_, w, &a)) return {0, 0};
+  return {a.width, a.height};
+}
+
+void x_server::cover(Window w) {
+  XWindowAttributes a{};
+  if (!XGetWindowAttributes(display_, w, &a)) return;
+  Window root = DefaultRootWindow(display_), child = 0;
+  int x = 0, y = 0;
+  XTranslateCoordinates(display_, w, root, 0, 0, &x, &y, &child);
+  XSetWindowAttributes over{};
+  over.override_redirect = True;
+  over.background_pixel = WhitePixel(display_, DefaultScreen(display_));
+  Window cover = XCreateWindow(display_, root, x, y, static_cast<unsigned>(a.width),
+                               static_cast<unsigned>(a.height), 0, CopyFromParent, InputOutput,
+                               CopyFromParent, CWOverrideRedirect | CWBackPixel, &over);
+  XMapRaised(display_, cover);
+  XSync(display_, False);
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  XDestroyWindow(display_, cover);
+  XSync(display_, False);
+}
+
 std::uint32_t x_server::pixel(Window w, int x, int y) {
   XImage* image = XGetImage(display_, w, x, y, 1, 1, AllPlanes, ZPixmap);
   if (!image) return 0xFFFFFFFF;
   std::uint32_t p = static_cast<std::uint32_t>(XGetPixel(image, 0, 0)) & 0xFFFFFF;
   XDestroyImage(image);
   return p;
+}
+
+std::vector<std::uint32_t> x_server::pixels(Window w, int x, int y, int width, int height) {
+  if (!w) w = DefaultRootWindow(display_);
+  XImage* image = XGetImage(display_, w, x, y, static_cast<unsigned>(width),
+                            static_cast<unsigned>(height), AllPlanes, ZPixmap);
+  if (!image) return {};
+  std::vector<std::uint32_t> rgb;
+  rgb.reserve(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+  for (int py = 0; py < height; ++py)
+    for (int px = 0; px < width; ++px)
+      rgb.push_back(static_cast<std::uint32_t>(XGetPixel(image, px, py)) & 0xFFFFFF);
+  XDestroyImage(image);
+  return rgb;
 }
 
 }  // namespace harness

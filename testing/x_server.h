@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <sys/types.h>
@@ -40,8 +41,19 @@ class x_server {
   void type_keys(Window w, const std::vector<std::string>& keysyms, int gap_ms);
   /// Asks the window to close, as a window manager does for its close button.
   void close(Window w);
+  /// Gives the window a new size, as a person dragging its corner does, and moves it to the
+  /// top left of the screen.
+  void resize(Window w, int width, int height);
+  /// The window's size.
+  std::pair<int, int> size(Window w);
+  /// Puts another window over this one for a moment and takes it away again, so that the
+  /// display system asks for the covered part to be drawn again.
+  void cover(Window w);
   /// The colour of one pixel of the window, as 0xRRGGBB.
   std::uint32_t pixel(Window w, int x, int y);
+  /// The colours of a rectangle of the window (0 for the root window: the whole screen as it
+  /// is shown), row by row as 0xRRGGBB; empty when it cannot be read.
+  std::vector<std::uint32_t> pixels(Window w, int x, int y, int width, int height);
 
  private:
   void start(int width, int height);
