@@ -68,6 +68,8 @@ fuzz:
 bench: configure
 	cmake --build $(BUILD) -j $(JOBS) --target bench_newton_2 bench_scene
 	$(BUILD)/bench/bench_newton_2 --benchmark_repetitions=10 --benchmark_report_aggregates_only=true
+	bash bench/with_xvfb.sh 1600x1200 $(BUILD)/bench/bench_scene --benchmark_repetitions=10 \
+	  --benchmark_report_aggregates_only=true
 
 deb: build
 	cd $(BUILD) && cpack -G DEB
