@@ -6,7 +6,8 @@ BUILD ?= build
 CMAKE_FLAGS ?=
 JOBS ?= $(shell nproc)
 PACKAGES := cmake make g++ pkg-config libgtest-dev libbenchmark-dev python3 tmux dpkg-dev man-db \
-            lintian libsdl2-dev zlib1g-dev libx11-dev libxtst-dev console-setup-linux xvfb
+            lintian libsdl2-dev zlib1g-dev libx11-dev libxtst-dev libwayland-dev console-setup-linux \
+            xvfb weston libdecor-0-plugin-1-cairo
 FUZZ_PACKAGES := clang libclang-rt-dev
 FUZZ_SECONDS ?= 60
 FUZZ_TARGETS := coordinate number_format font raster

@@ -109,7 +109,7 @@ int getch() {
     case pumped::closed:
       end_program(exit_status::ok);
     case pumped::lost:
-      end_now(exit_status::no_graphics, "lost the connection to the display");
+      end_now(exit_status::no_graphics, source->lost_message());
     case pumped::nothing:
     case pumped::key:
       break;

@@ -32,6 +32,8 @@ class key_source {
   /// True when the source delivers key presses, so that the end of standard input does not
   /// end a wait.
   virtual bool delivers_keys() const = 0;
+  /// After pump() said lost: the one-line message that says so.
+  virtual const char* lost_message() const = 0;
 };
 
 /// Plugs a source into every following wait; nullptr unplugs it. The source must outlive its

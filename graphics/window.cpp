@@ -8,6 +8,7 @@
 #include <SDL.h>
 
 #include "palette.h"
+#include "wayland.h"
 #include "x11.h"
 
 namespace graphics {
@@ -20,7 +21,8 @@ struct presenter {
   SDL_Surface* converted = nullptr;  // the picture in the window's pixel format, 640 x 480
   bool shown = false;
   bool headless = false;
-  int connection_fd = -1;  // the display connection, watched while waiting; -1 for none
+  int x11_fd = -1;                // the X connection, watched while waiting
+  wl_display* wayland = nullptr;  // the Wayland connection, watched while waiting
 };
 
 presenter p;
@@ -36,6 +38,21 @@ int window_scale() {
   if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return 1;
   int s = std::min(usable.w / width, usable.h / height);
   return s < 1 ? 1 : s;
+}
+
+// The SDL video drivers to try, in order, for the display systems that are there, or nullptr
+// when there is none. Only those that are there are tried, so a missing one does not
+// complain. With both, X11 comes first: under XWayland the window manager gives the window
+// its title bar and close button, which SDL's Wayland driver has only where a decoration
+// plugin is installed.
+const char* display_drivers() {
+  auto is_set = [](const char* name) {
+    const char* value = std::getenv(name);
+    return value && *value;
+  };
+  const bool x11 = is_set("DISPLAY"), wayland = is_set("WAYLAND_DISPLAY");
+  if (x11) return wayland ? "x11,wayland" : "x11";
+  return wayland ? "wayland" : nullptr;
 }
 
 // ---- presenting -------------------------------------------------------------------------
@@ -92,13 +109,11 @@ bool is_modifier(SDL_Keycode k) {
 opened open_window(const surface& picture) {
   const char* asked = std::getenv("SDL_VIDEODRIVER");
   const bool by_name = asked && *asked;
-  const char* display = std::getenv("DISPLAY");
-  const char* wayland = std::getenv("WAYLAND_DISPLAY");
   if (!by_name) {
-    if (!(display && *display) && !(wayland && *wayland))
+    const char* drivers = display_drivers();
+    if (!drivers)
       return {open_failure::no_display, "no display to open: neither DISPLAY nor WAYLAND_DISPLAY is set", false};
-    // Only the display that is there is tried, so a missing one does not complain.
-    SDL_SetHint(SDL_HINT_VIDEODRIVER, wayland && *wayland ? "wayland,x11" : "x11");
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers);
   }
   // Ctrl-C and SIGTERM stay the console's: it restores the terminal.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
@@ -127,7 +142,8 @@ opened open_window(const surface& picture) {
     close_window();
     return {open_failure::window, why, false};
   }
-  if (std::strcmp(driver, "x11") == 0) p.connection_fd = x11::watch_connection(p.window);
+  if (std::strcmp(driver, "x11") == 0) p.x11_fd = x11::watch_connection(p.window);
+  if (std::strcmp(driver, "wayland") == 0) p.wayland = wayland::connection(p.window);
   return {open_failure::none, {}, p.headless};
 }
 
@@ -171,6 +187,8 @@ window_news take_events() {
   SDL_Event e;
   for (;;) {
     SDL_PumpEvents();
+    // SDL reports a lost Wayland connection as a request to quit, once.
+    if (p.wayland && wayland::connection_lost(p.wayland)) return window_news::lost;
     if (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) <= 0) return window_news::nothing;
     switch (e.type) {
       case SDL_QUIT:
@@ -189,10 +207,15 @@ window_news take_events() {
   }
 }
 
-int window_descriptor() { return p.connection_fd; }
+int window_descriptor() {
+  if (p.x11_fd >= 0) return p.x11_fd;
+  if (p.wayland) return wayland::descriptor_to_watch(p.wayland);
+  return -1;
+}
 
-// Without a descriptor to watch (Wayland), the window's events are looked at this often.
-int poll_interval_ms() { return p.connection_fd >= 0 || p.headless ? -1 : 10; }
+// Without a descriptor to watch (a display system other than X11 and Wayland), the window's
+// events are looked at this often.
+int poll_interval_ms() { return p.x11_fd >= 0 || p.wayland || p.headless ? -1 : 10; }
 
 void close_window() {
   if (p.converted) SDL_FreeSurface(p.converted);

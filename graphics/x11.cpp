@@ -4,6 +4,7 @@
 #include <SDL_syswm.h>
 
 #include "console/process.h"
+#include "window.h"
 
 namespace graphics::x11 {
 namespace {
@@ -12,8 +13,7 @@ namespace {
 // with the display, and Xlib must not be called again, not even to close the window; Xlib
 // ends the process if this returns.
 int on_lost_connection(Display*) {
-  console::end_now(console::exit_status::no_graphics,
-                   "lost the connection to the display (the X server went away)");
+  console::end_now(console::exit_status::no_graphics, lost_x_server);
 }
 
 }  // namespace
