@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "testing/process.h"
 #include "testing/pty_session.h"
 #include "testing/x_server.h"
 
@@ -132,6 +133,15 @@ TEST_F(PlometWindow, WhatWasCoveredIsDrawnAgain) {
   EXPECT_TRUE(pixel_becomes(300, 100, 0x000000));
   EXPECT_TRUE(pixel_becomes(220, 310, 0xAA00AA));
   EXPECT_EQ(x.pixel(window, 160, 200), 0xFFFFFFu);
+}
+
+TEST_F(PlometWindow, AWaitCostsNothingWhileIdle) {
+  x.press_key(window);
+  ASSERT_TRUE(pixel_becomes(160, 200, 0xFFFFFF));
+  ASSERT_TRUE(session->still_running_after(100));
+  const long before = harness::wake_ups(session->pid());
+  ASSERT_TRUE(session->still_running_after(500));
+  EXPECT_LE(harness::wake_ups(session->pid()) - before, 2) << "woken while nothing happened";
 }
 
 TEST_F(PlometWindow, KeysFromTheTerminalCountAsWell) {

@@ -28,4 +28,8 @@ std::vector<std::string> environment_with(const std::vector<std::string>& overri
 /// Exit status, or 128 + signal, from a wait() status.
 int status_of(int wait_status);
 
+/// How often the process has gone to sleep waiting so far (its voluntary context switches):
+/// a process that waits without polling adds none while nothing happens. -1 when unknown.
+long wake_ups(int pid);
+
 }  // namespace harness

@@ -66,17 +66,30 @@ void x_server::kill_server() {
 
 namespace {
 
+// The window's title: the UTF-8 one of current window managers, else the classic one.
+std::string title_of(Display* d, Window w) {
+  std::string title;
+  XTextProperty text{};
+  if (XGetTextProperty(d, w, &text, XInternAtom(d, "_NET_WM_NAME", False)) && text.value) {
+    title.assign(reinterpret_cast<const char*>(text.value), text.nitems);
+    XFree(text.value);
+    return title;
+  }
+  char* name = nullptr;
+  if (XFetchName(d, w, &name) && name) {
+    title = name;
+    XFree(name);
+  }
+  return title;
+}
+
 Window find_in(Display* d, Window parent, const std::string& title) {
   Window root, up, *children = nullptr;
   unsigned n = 0;
   if (!XQueryTree(d, parent, &root, &up, &children, &n)) return 0;
   Window found = 0;
   for (unsigned i = 0; i < n && !found; ++i) {
-    char* name = nullptr;
-    if (XFetchName(d, children[i], &name) && name) {
-      if (title == name) found = children[i];
-      XFree(name);
-    }
+    if (title_of(d, children[i]) == title) found = children[i];
     if (!found) found = find_in(d, children[i], title);
   }
   if (children) XFree(children);
@@ -94,17 +107,15 @@ bool x_server::is_viewable(Window w) {
   return display_ && XGetWindowAttributes(display_, w, &a) && a.map_state == IsViewable;
 }
 
-std::string x_server::title(Window w) {
-  char* name = nullptr;
-  if (!display_ || !XFetchName(display_, w, &name) || !name) return "";
-  std::string t = name;
-  XFree(name);
-  return t;
+std::string x_server::title(Window w) { return display_ ? title_of(display_, w) : ""; }
+
+void x_server::focus(Window w) {
+  XSetInputFocus(display_, w, RevertToParent, CurrentTime);
+  XSync(display_, False);
 }
 
 void x_server::press_key(Window w, const char* keysym) {
-  XSetInputFocus(display_, w, RevertToParent, CurrentTime);
-  XSync(display_, False);
+  focus(w);
   KeyCode code = XKeysymToKeycode(display_, XStringToKeysym(keysym));
   XTestFakeKeyEvent(display_, code, True, 0);
   XTestFakeKeyEvent(display_, code, False, 20);
@@ -121,6 +132,18 @@ void x_server::type_keys(Window w, const std::vector<std::string>& keysyms, int 
     XTestFakeKeyEvent(display_, code, True, static_cast<unsigned long>(gap_ms));
     XTestFakeKeyEvent(display_, code, False, static_cast<unsigned long>(gap_ms));
   }
+  XSync(display_, False);
+}
+
+void x_server::move_pointer(int x, int y) {
+  XTestFakeMotionEvent(display_, DefaultScreen(display_), x, y, 0);
+  XSync(display_, False);
+}
+
+void x_server::click(int x, int y) {
+  XTestFakeMotionEvent(display_, DefaultScreen(display_), x, y, 0);
+  XTestFakeButtonEvent(display_, 1, True, 20);
+  XTestFakeButtonEvent(display_, 1, False, 20);
   XSync(display_, False);
 }
 

@@ -29,16 +29,22 @@ class x_server {
   /// Ends the server at once, as when it crashes or is shut down.
   void kill_server();
 
-  /// The top-level window with this title, or 0.
+  /// The window with this title (_NET_WM_NAME, else WM_NAME), or 0.
   Window find(const std::string& title);
   bool is_viewable(Window w);
-  /// The window's title (WM_NAME), or "" when it has none.
+  /// The window's title (_NET_WM_NAME, else WM_NAME), or "" when it has none.
   std::string title(Window w);
+  /// Gives the window the keyboard focus.
+  void focus(Window w);
   /// Gives the window the keyboard focus, then presses and releases a key (XTest).
   void press_key(Window w, const char* keysym = "space");
   /// Gives the window the focus, then types the keys one after another, gap_ms apart, as a
   /// fast typist does: each a different key, so none of it looks like auto-repeat.
   void type_keys(Window w, const std::vector<std::string>& keysyms, int gap_ms);
+  /// Moves the pointer to (x, y) of the screen (XTest).
+  void move_pointer(int x, int y);
+  /// Moves the pointer to (x, y) of the screen and clicks its first button (XTest).
+  void click(int x, int y);
   /// Asks the window to close, as a window manager does for its close button.
   void close(Window w);
   /// Gives the window a new size, as a person dragging its corner does, and moves it to the
