@@ -149,7 +149,7 @@ void take_charge(const char* name) {
 
 void start_program(int argc, char** argv, const program_info& info) {
   take_charge(info.name);
-  const command c = parse_command_line(argc, argv);
+  const command c = parse_command_line(argc, argv, info.options);
   switch (c.what) {
     case command::run:
       return;
@@ -162,8 +162,13 @@ void start_program(int argc, char** argv, const program_info& info) {
       flush_output();
       end_program(exit_status::ok);
     case command::unexpected:
-      std::fprintf(stderr, "%s: unexpected argument '%s' (the program takes none)\n", info.name,
-                   c.argument.c_str());
+      std::fprintf(stderr, "%s: unexpected argument '%s'%s\n", info.name, c.argument.c_str(),
+                   info.options.empty() ? " (the program takes none)" : "");
+      std::fputs(info.usage, stderr);
+      end_program(exit_status::bad_input);
+    case command::missing_value:
+      for (const value_option& o : info.options)
+        if (c.argument == o.name) std::fprintf(stderr, "%s: option '%s' needs a %s\n", info.name, o.name, o.value_name);
       std::fputs(info.usage, stderr);
       end_program(exit_status::bad_input);
   }
