@@ -6,14 +6,15 @@ BUILD ?= build
 CMAKE_FLAGS ?=
 JOBS ?= $(shell nproc)
 PACKAGES := cmake make g++ pkg-config libgtest-dev libbenchmark-dev python3 tmux dpkg-dev man-db \
-            lintian libsdl2-dev zlib1g-dev libx11-dev libxtst-dev libwayland-dev console-setup-linux \
+            lintian libsdl2-dev zlib1g-dev libpng-dev libx11-dev libxtst-dev libwayland-dev \
+            console-setup-linux \
             xvfb weston libdecor-0-plugin-1-cairo
 FUZZ_PACKAGES := clang libclang-rt-dev
 FUZZ_SECONDS ?= 60
 FUZZ_TARGETS := coordinate number_format font raster
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: all deps configure build run plomet test sanitize fuzz bench install deb clean
+.PHONY: all deps configure build run plomet test sanitize fuzz bench docs install deb clean
 
 all: build
 
@@ -71,6 +72,10 @@ bench: configure
 	$(BUILD)/bench/bench_newton_2 --benchmark_repetitions=10 --benchmark_report_aggregates_only=true
 	bash bench/with_xvfb.sh 1600x1200 $(BUILD)/bench/bench_scene --benchmark_repetitions=10 \
 	  --benchmark_report_aggregates_only=true
+
+# The README's picture: plomet's own finished scene for the point (1.3, 2.7), without a display.
+docs: build
+	printf '1.3 2.7\n1234567' | SDL_VIDEODRIVER=dummy $(BUILD)/plomet/plomet --png docs/plomet.png > /dev/null
 
 deb: build
 	cd $(BUILD) && cpack -G DEB

@@ -1,12 +1,18 @@
 // plomet with a real window on a private X server, driven through the terminal and the window
 // as a person does: the window appears at the first key wait, each key press in it adds the
-// next layer, and closing the window or losing the display ends the program properly.
+// next layer, it shows the surface pixel for pixel at a whole scale however it is resized or
+// covered, a wait costs nothing while idle, and closing the window or losing the display ends
+// the program properly.
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
+#include <filesystem>
 #include <thread>
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include "testing/png_file.h"
 #include "testing/process.h"
 #include "testing/pty_session.h"
 #include "testing/x_server.h"
@@ -24,7 +30,7 @@ class PlometWindow : public testing::Test {
     // that SDL loads (D-Bus, Mesa) leave allocations behind at exit. The rest of the suite,
     // plomet on the dummy driver included, keeps it on.
     session = std::make_unique<pty_session>(
-        PLOMET, std::vector<std::string>{},
+        PLOMET, std::vector<std::string>{"--png", picture},
         std::vector<std::string>{"LC_ALL=C", "DISPLAY=" + x.name(), "SDL_VIDEODRIVER=",
                                  "WAYLAND_DISPLAY=", "ASAN_OPTIONS=detect_leaks=0"});
     ASSERT_TRUE(session->wait_for("x=")) << session->screen();
@@ -50,7 +56,12 @@ class PlometWindow : public testing::Test {
     return eventually([&] { return x.pixel(window, px, py) == rgb; });
   }
 
+  void TearDown() override { std::remove(picture.c_str()); }
+
   x_server x{1024, 768};  // room for the 640 x 480 window at scale 1
+  // Where plomet keeps the finished picture, when the seventh key ends the scene.
+  const std::string picture = (std::filesystem::temp_directory_path() /
+                               (std::to_string(getpid()) + "-window.png")).string();
   std::unique_ptr<pty_session> session;
   unsigned long window = 0;
 };
@@ -82,9 +93,21 @@ TEST_F(PlometWindow, ShowsTheReportThenOneLayerPerKeyPressInTheWindow) {
     EXPECT_TRUE(pixel_becomes(p.x, p.y, p.rgb)) << p.x << "," << p.y << " is " << std::hex << x.pixel(window, p.x, p.y);
   }
   EXPECT_TRUE(session->still_running_after(100));
+  const std::vector<std::uint32_t> shown = x.pixels(window, 0, 0, 640, 480);
   x.press_key(window, "Return");
   EXPECT_EQ(session->wait_end(), 0);
   EXPECT_TRUE(harness::same_mode(session->mode(), session->initial_mode()));
+
+  // What the window showed is the surface, pixel for pixel, through the palette.
+  harness::png_file file = harness::read_png(picture);
+  ASSERT_EQ(file.error, "");
+  ASSERT_EQ(file.pixels.size(), shown.size());
+  int differ = 0;
+  for (std::size_t i = 0; i < shown.size(); ++i) {
+    const auto& c = file.palette.at(file.pixels[i]);
+    differ += shown[i] != static_cast<std::uint32_t>(c[0] << 16 | c[1] << 8 | c[2]);
+  }
+  EXPECT_EQ(differ, 0);
 }
 
 TEST_F(PlometWindow, TheTitleSaysWhatTheNextKeyDoes) {
