@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "testing/pty_session.h"
+#include "testing/scene_probes.h"
 #include "testing/x_server.h"
 
 namespace {
@@ -40,17 +41,6 @@ long peak_kb(int pid) {
 
 // The screen is 1600 x 1200, so the window is 1280 x 960: every picture pixel is 2 x 2.
 constexpr int scale = 2;
-
-struct probe {
-  int x, y;
-  std::uint32_t rgb;
-};
-
-// One pixel of each layer, in picture coordinates, for the point (1.3, 2.7).
-const probe layers[] = {
-    {160, 200, 0xFFFFFF}, {200, 335, 0x00AA00}, {220, 310, 0xAA00AA},
-    {232, 279, 0x0000AA}, {238, 320, 0xAA0000}, {175, 291, 0xFFFF55},
-};
 
 // Polls until `done` holds, at most 5 s; false on time-out.
 template <class F>
@@ -81,7 +71,7 @@ bool run_once(const std::string& program, figures& f) {
   });
   if (!text) return false;
   f.first_ms.push_back(ms_since(typed));
-  for (const probe& p : layers) {
+  for (const harness::probe& p : harness::layer_probes) {
     s.still_running_after(20);  // the terminal drained, the program back in its wait
     const auto pressed = clock_type::now();
     x.type_keys(w, {"space"}, 0);

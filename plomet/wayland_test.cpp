@@ -5,12 +5,13 @@
 #include <chrono>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <utility>
 
 #include <gtest/gtest.h>
 
-#include "testing/process.h"
 #include "testing/pty_session.h"
+#include "testing/scene_probes.h"
 #include "testing/weston.h"
 
 namespace {
@@ -107,18 +108,7 @@ TEST_F(PlometOnWayland, ShowsTheReportThenOneLayerPerKeyPressInTheWindow) {
   EXPECT_GT(text, 50);
   EXPECT_EQ(below, 0);
 
-  struct probe {
-    int x, y;
-    std::uint32_t rgb;
-  };
-  const probe layers[] = {
-      {200, 335, 0x00AA00},  // domain line y = 0.5
-      {220, 310, 0xAA00AA},  // stalk of node (2, 0)
-      {232, 279, 0x0000AA},  // wireframe vertex (4, 4)
-      {238, 320, 0xAA0000},  // from x = 1.3 on the x axis to the foot
-      {175, 291, 0xFFFF55},  // circle around the interpolated value
-  };
-  for (const probe& p : layers) {
+  for (const harness::probe& p : std::span(harness::layer_probes).subspan(1)) {
     press();
     EXPECT_TRUE(pixel_becomes(p.x, p.y, p.rgb)) << p.x << "," << p.y << " is " << std::hex << pixel(p.x, p.y);
   }
@@ -140,9 +130,7 @@ TEST_F(PlometOnWayland, KeysFromTheTerminalCountAsWell) {
 
 TEST_F(PlometOnWayland, AWaitCostsNothingWhileIdle) {
   ASSERT_TRUE(session->still_running_after(100));
-  const long before = harness::wake_ups(session->pid());
-  ASSERT_TRUE(session->still_running_after(500));
-  EXPECT_LE(harness::wake_ups(session->pid()) - before, 2) << "woken while nothing happened";
+  EXPECT_LE(session->wake_ups_over(500), 2) << "woken while nothing happened";
   press();
   EXPECT_TRUE(pixel_becomes(200, 335, 0x00AA00)) << "and the next key is still seen";
 }

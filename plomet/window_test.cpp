@@ -13,8 +13,8 @@
 #include <unistd.h>
 
 #include "testing/png_file.h"
-#include "testing/process.h"
 #include "testing/pty_session.h"
+#include "testing/scene_probes.h"
 #include "testing/x_server.h"
 
 namespace {
@@ -76,19 +76,7 @@ TEST_F(PlometWindow, ShowsTheReportThenOneLayerPerKeyPressInTheWindow) {
     return false;
   }));
 
-  struct probe {
-    int x, y;
-    std::uint32_t rgb;
-  };
-  const probe layers[] = {
-      {160, 200, 0xFFFFFF},  // value axis
-      {200, 335, 0x00AA00},  // domain line y = 0.5
-      {220, 310, 0xAA00AA},  // stalk of node (2, 0)
-      {232, 279, 0x0000AA},  // wireframe vertex (4, 4)
-      {238, 320, 0xAA0000},  // from x = 1.3 on the x axis to the foot
-      {175, 291, 0xFFFF55},  // circle around (173, 401 - 15 * 7.269767)
-  };
-  for (const probe& p : layers) {
+  for (const harness::probe& p : harness::layer_probes) {
     x.press_key(window);
     EXPECT_TRUE(pixel_becomes(p.x, p.y, p.rgb)) << p.x << "," << p.y << " is " << std::hex << x.pixel(window, p.x, p.y);
   }
@@ -162,9 +150,7 @@ TEST_F(PlometWindow, AWaitCostsNothingWhileIdle) {
   x.press_key(window);
   ASSERT_TRUE(pixel_becomes(160, 200, 0xFFFFFF));
   ASSERT_TRUE(session->still_running_after(100));
-  const long before = harness::wake_ups(session->pid());
-  ASSERT_TRUE(session->still_running_after(500));
-  EXPECT_LE(harness::wake_ups(session->pid()) - before, 2) << "woken while nothing happened";
+  EXPECT_LE(session->wake_ups_over(500), 2) << "woken while nothing happened";
 }
 
 TEST_F(PlometWindow, KeysFromTheTerminalCountAsWell) {
