@@ -156,7 +156,7 @@ TEST(PlometPicture, ThatCannotBeWrittenLeavesTheTerminalAsItWas) {
     s.still_running_after(30);
   }
   EXPECT_EQ(s.wait_end(), 3);
-  EXPECT_NE(s.screen().find("plomet: cannot write the picture to /nonexistent-directory/scene.png"), std::string::npos)
+  EXPECT_TRUE(s.wait_for("plomet: cannot write the picture to /nonexistent-directory/scene.png", 500))
       << s.screen();
   EXPECT_TRUE(harness::same_mode(s.mode(), s.initial_mode()));
 }

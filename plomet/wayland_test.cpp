@@ -129,8 +129,10 @@ TEST_F(PlometOnWayland, KeysFromTheTerminalCountAsWell) {
 }
 
 TEST_F(PlometOnWayland, AWaitCostsNothingWhileIdle) {
-  ASSERT_TRUE(session->still_running_after(100));
-  EXPECT_LE(session->wake_ups_over(500), 2) << "woken while nothing happened";
+  // Settled (the last picture's replies in), then a second of nothing: polling every 10 ms
+  // would wake it a hundred times.
+  ASSERT_TRUE(session->still_running_after(300));
+  EXPECT_LE(session->wake_ups_over(1000), 5) << "woken while nothing happened";
   press();
   EXPECT_TRUE(pixel_becomes(200, 335, 0x00AA00)) << "and the next key is still seen";
 }

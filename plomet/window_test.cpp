@@ -149,8 +149,10 @@ TEST_F(PlometWindow, WhatWasCoveredIsDrawnAgain) {
 TEST_F(PlometWindow, AWaitCostsNothingWhileIdle) {
   x.press_key(window);
   ASSERT_TRUE(pixel_becomes(160, 200, 0xFFFFFF));
-  ASSERT_TRUE(session->still_running_after(100));
-  EXPECT_LE(session->wake_ups_over(500), 2) << "woken while nothing happened";
+  // Settled (the last picture's replies in), then a second of nothing: polling every 10 ms
+  // would wake it a hundred times.
+  ASSERT_TRUE(session->still_running_after(300));
+  EXPECT_LE(session->wake_ups_over(1000), 5) << "woken while nothing happened";
 }
 
 TEST_F(PlometWindow, KeysFromTheTerminalCountAsWell) {
