@@ -74,7 +74,8 @@ bench: configure
 	  --benchmark_report_aggregates_only=true
 
 # The README's picture: plomet's own finished scene for the point (1.3, 2.7), without a display.
-docs: build
+docs: configure
+	cmake --build $(BUILD) -j $(JOBS) --target plomet
 	printf '1.3 2.7\n1234567' | SDL_VIDEODRIVER=dummy $(BUILD)/plomet/plomet --png docs/plomet.png > /dev/null
 
 deb: build
