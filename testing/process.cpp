@@ -36,7 +36,7 @@ namespace {
 
 outcome run_child(const std::string& program, const std::string& input,
                   const std::vector<std::string>& env, const std::vector<std::string>& args,
-                  bool output_closed) {
+                  bool output_closed, const std::vector<int>& closed = {}) {
   int in[2], out[2], err[2];
   if (pipe(in) != 0 || pipe(out) != 0 || pipe(err) != 0) return {"", "pipe failed", -1};
   std::vector<std::string> environment = environment_with(env);
@@ -55,6 +55,7 @@ outcome run_child(const std::string& program, const std::string& input,
     dup2(out[1], 1);
     dup2(err[1], 2);
     for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) close(fd);
+    for (int fd : closed) close(fd);
     signal(SIGPIPE, SIG_DFL);
     execve(program.c_str(), argv.data(), envp.data());
     _exit(127);
@@ -112,6 +113,11 @@ outcome run_child(const std::string& program, const std::string& input,
 }
 
 }  // namespace
+
+outcome run_with_closed(const std::string& program, const std::string& input,
+                        const std::vector<int>& closed, const std::vector<std::string>& env) {
+  return run_child(program, input, env, {}, false, closed);
+}
 
 outcome run(const std::string& program, const std::string& input,
             const std::vector<std::string>& env, const std::vector<std::string>& args) {

@@ -22,6 +22,11 @@ outcome run(const std::string& program, const std::string& input,
 outcome run_with_output_closed(const std::string& program, const std::string& input,
                                const std::vector<std::string>& env = {});
 
+/// Runs `program` with the standard descriptors in `closed` (0, 1, 2) closed, as `<&-`,
+/// `>&-` and `2>&-` leave them; the others as in run().
+outcome run_with_closed(const std::string& program, const std::string& input,
+                        const std::vector<int>& closed, const std::vector<std::string>& env = {});
+
 /// The environment of this process with `overrides` applied.
 std::vector<std::string> environment_with(const std::vector<std::string>& overrides);
 

@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include "testing/process.h"
 #include "testing/pty_session.h"
 
 namespace {
@@ -122,18 +121,5 @@ INSTANTIATE_TEST_SUITE_P(Programs, TerminalEnding,
                          [](const auto& c) {
                            return std::string(std::get<0>(c.param).name) + std::get<1>(c.param).name;
                          });
-
-class ClosedOutput : public testing::TestWithParam<program> {};
-
-TEST_P(ClosedOutput, EndsWithAMessageWhenNobodyReads) {
-  auto o = harness::run_with_output_closed(GetParam().path, "1.3 2.7\n1234567", env);
-  EXPECT_EQ(o.status, 3);
-  EXPECT_NE(o.err.find(std::string(GetParam().name) + ": cannot write the output: Broken pipe"),
-            std::string::npos)
-      << o.err;
-}
-
-INSTANTIATE_TEST_SUITE_P(Programs, ClosedOutput, testing::ValuesIn(programs),
-                         [](const auto& c) { return std::string(c.param.name); });
 
 }  // namespace
