@@ -25,18 +25,23 @@ bool utf8_locale() {
   return utf8;
 }
 
+// Standard input at a key wait on a terminal: read a byte at a time, so that the program takes
+// exactly the bytes of the keys it waits for and whatever was typed or pasted after them stays
+// in the terminal.
+int key_byte(int timeout_ms) { return standard_input().next_byte(timeout_ms, read_ahead::one_byte); }
+
 // Consumes the rest of the key whose first byte is `first`.
 void finish_key(int first) {
   if (first == 0x1b) {
-    int c = next_byte(sequence_ms);
+    int c = key_byte(sequence_ms);
     if (c == '[') {
       // CSI: parameters and intermediates, then one final byte; the Linux console's F1-F5
       // are ESC [ [ A..E.
-      c = next_byte(sequence_ms);
-      if (c == '[') c = next_byte(sequence_ms);
-      while (c >= 0 && !(c >= 0x40 && c <= 0x7e)) c = next_byte(sequence_ms);
+      c = key_byte(sequence_ms);
+      if (c == '[') c = key_byte(sequence_ms);
+      while (c >= 0 && !(c >= 0x40 && c <= 0x7e)) c = key_byte(sequence_ms);
     } else if (c == 'O') {
-      next_byte(sequence_ms);  // SS3: one more byte
+      key_byte(sequence_ms);  // SS3: one more byte
     }
     // Any other byte after ESC is Alt with that key: consumed with it.
     return;
@@ -44,10 +49,10 @@ void finish_key(int first) {
   if (first >= 0xc2 && first <= 0xf4 && utf8_locale()) {
     int more = first >= 0xf0 ? 3 : first >= 0xe0 ? 2 : 1;
     while (more-- > 0) {
-      int c = next_byte(sequence_ms);
+      int c = key_byte(sequence_ms);
       if (c < 0) return;
       if ((c & 0xc0) != 0x80) {
-        unread_byte();  // not a continuation: the start of the next key
+        standard_input().unread_byte();  // not a continuation: the start of the next key
         return;
       }
     }
@@ -72,7 +77,7 @@ key from_input(int c, bool terminal) {
 bool input_woke(bool watch_input) {
   pollfd fds[2];
   int n = 0;
-  if (watch_input) fds[n++] = {input_fd(), POLLIN, 0};
+  if (watch_input) fds[n++] = {standard_input().descriptor(), POLLIN, 0};
   const int source_fd = source ? source->descriptor() : -1;
   if (source_fd >= 0) fds[n++] = {source_fd, POLLIN, 0};
   const int r = poll(fds, n, source ? source->poll_interval_ms() : -1);
@@ -80,18 +85,20 @@ bool input_woke(bool watch_input) {
 }
 
 key wait_for_key(bool terminal) {
+  byte_source& in = standard_input();
+  const read_ahead ahead = terminal ? read_ahead::one_byte : read_ahead::buffer;
   for (;;) {
     // The source first: events it has already taken in do not wake a poll.
     if (source) {
       const pumped p = source->pump();
       if (p != pumped::nothing) return {p, 0};
     }
-    const bool input_open = !at_end_of_input();
-    if (input_open && has_buffered_bytes()) return from_input(next_byte(), terminal);
+    const bool input_open = !in.at_end();
+    if (input_open && in.has_buffered_bytes()) return from_input(in.next_byte(), terminal);
     // At the end of input a wait ends at once, unless the source goes on delivering keys.
     if (!input_open && !(source && source->delivers_keys())) return {pumped::key, 0};
     if (input_woke(input_open)) {
-      const int c = next_byte(0);
+      const int c = in.next_byte(0, ahead);
       // no_byte_yet: only a state change; end of input: looked at again above.
       if (c >= 0) return from_input(c, terminal);
     }

@@ -18,7 +18,7 @@ std::size_t echoed_ahead = 0;
 bool last_was_shown = false;
 
 int take_byte(std::string& shown) {
-  int c = next_byte();
+  int c = standard_input().next_byte();
   last_was_shown = false;
   if (c < 0) return c;
   if (echoed_ahead > 0) {
@@ -31,7 +31,7 @@ int take_byte(std::string& shown) {
 }
 
 void give_back_byte(std::string& shown) {
-  unread_byte();
+  standard_input().unread_byte();
   if (last_was_shown)
     shown.pop_back();
   else
@@ -39,7 +39,7 @@ void give_back_byte(std::string& shown) {
 }
 
 void echo_rest_of_line(std::string& shown) {
-  std::string_view ahead = buffered_bytes().substr(echoed_ahead);
+  std::string_view ahead = standard_input().buffered_bytes().substr(echoed_ahead);
   std::size_t end = ahead.find('\n');
   std::size_t n = end == std::string_view::npos ? ahead.size() : end + 1;
   shown += ahead.substr(0, n);

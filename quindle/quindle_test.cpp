@@ -113,6 +113,13 @@ INSTANTIATE_TEST_SUITE_P(
                     bad_case{"Infinity", "inf 1\n", "x: \"inf\" is not a number"}),
     [](const auto& c) { return std::string(c.param.name); });
 
+TEST(QuindleInput, AFailingReadIsNotTakenForTheEndOfInput) {
+  auto o = harness::run_with_input_from(QUINDLE, "/", {"LC_ALL=C"});
+  EXPECT_EQ(o.status, 2);
+  EXPECT_EQ(o.err, "quindle: cannot read the input: Is a directory\n");
+  EXPECT_EQ(o.out.find("Ytochn"), std::string::npos) << o.out;
+}
+
 TEST(Quindle, AnswersHelpAndVersionAndRejectsOtherArguments) {
   auto help = run(QUINDLE, "", {}, {"--help"});
   EXPECT_EQ(help.status, 0);

@@ -4,7 +4,9 @@
 #include <csignal>
 #include <cstring>
 
+#include <fcntl.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -36,9 +38,10 @@ namespace {
 
 outcome run_child(const std::string& program, const std::string& input,
                   const std::vector<std::string>& env, const std::vector<std::string>& args,
-                  bool output_closed, const std::vector<int>& closed = {}) {
+                  bool output_closed, const std::vector<int>& closed = {},
+                  const std::string& input_path = {}) {
   int in[2], out[2], err[2];
-  if (pipe(in) != 0 || pipe(out) != 0 || pipe(err) != 0) return {"", "pipe failed", -1};
+  if (pipe(in) != 0 || pipe(out) != 0 || pipe(err) != 0) return {"", "pipe failed", -1, 0};
   std::vector<std::string> environment = environment_with(env);
   std::vector<char*> envp, argv;
   for (auto& e : environment) envp.push_back(e.data());
@@ -52,6 +55,12 @@ outcome run_child(const std::string& program, const std::string& input,
   pid_t pid = fork();
   if (pid == 0) {
     dup2(in[0], 0);
+    if (!input_path.empty()) {
+      int file = open(input_path.c_str(), O_RDONLY);
+      if (file < 0) _exit(126);
+      dup2(file, 0);
+      close(file);
+    }
     dup2(out[1], 1);
     dup2(err[1], 2);
     for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) close(fd);
@@ -66,7 +75,7 @@ outcome run_child(const std::string& program, const std::string& input,
   signal(SIGPIPE, SIG_IGN);
   if (output_closed) close(out[0]);
 
-  outcome o{"", "", -1};
+  outcome o{"", "", -1, 0};
   std::size_t written = 0;
   int to_child = in[1];
   if (input.empty()) {
@@ -107,8 +116,10 @@ outcome run_child(const std::string& program, const std::string& input,
   close(err[0]);
   int ws = 0;
   if (out_open || err_open) kill(pid, SIGKILL);
-  waitpid(pid, &ws, 0);
+  rusage usage{};
+  wait4(pid, &ws, 0, &usage);
   o.status = status_of(ws);
+  o.peak_kb = usage.ru_maxrss;
   return o;
 }
 
@@ -117,6 +128,11 @@ outcome run_child(const std::string& program, const std::string& input,
 outcome run_with_closed(const std::string& program, const std::string& input,
                         const std::vector<int>& closed, const std::vector<std::string>& env) {
   return run_child(program, input, env, {}, false, closed);
+}
+
+outcome run_with_input_from(const std::string& program, const std::string& path,
+                            const std::vector<std::string>& env) {
+  return run_child(program, "", env, {}, false, {}, path);
 }
 
 outcome run(const std::string& program, const std::string& input,

@@ -11,6 +11,7 @@ struct outcome {
   std::string out;
   std::string err;
   int status;  // the exit status, or 128 + the signal that ended it
+  long peak_kb;  // the most memory the program held at once (its peak resident set), in KiB
 };
 
 /// Runs `program` with `args`, feeding `input` to its standard input (then closing it). `env`
@@ -26,6 +27,10 @@ outcome run_with_output_closed(const std::string& program, const std::string& in
 /// `>&-` and `2>&-` leave them; the others as in run().
 outcome run_with_closed(const std::string& program, const std::string& input,
                         const std::vector<int>& closed, const std::vector<std::string>& env = {});
+
+/// Runs `program` with standard input read from the file at `path` (a device, a directory).
+outcome run_with_input_from(const std::string& program, const std::string& path,
+                            const std::vector<std::string>& env = {});
 
 /// The environment of this process with `overrides` applied.
 std::vector<std::string> environment_with(const std::vector<std::string>& overrides);
