@@ -78,6 +78,10 @@ float parse_float(const std::string& w, int& error) {
 coordinate parse_coordinate(std::string_view text) {
   const std::string word(text);
   if (word.empty()) return {false, 0, "no number was given (end of input)"};
+  if (word.size() > longest_word)
+    return {false, 0,
+            "\"" + printable(word) + "\" is not a number (it is longer than " +
+                std::to_string(longest_word) + " bytes)"};
   if (!is_decimal_number(word)) return {false, 0, why_not_a_number(word)};
   int error = 0;
   float v = parse_float(word, error);

@@ -2,10 +2,14 @@
 // word, for the reader and for the fuzzer.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
 namespace console {
+
+/// No number needs more bytes than this; the reader stops reading a word that passes it.
+inline constexpr std::size_t longest_word = 4096;
 
 struct coordinate {
   bool ok;
@@ -14,8 +18,9 @@ struct coordinate {
 };
 
 /// The word must be a real number in decimal notation, [+-]digits[.digits][e[+-]digits] (a
-/// point as the decimal separator in every locale), whose magnitude is within the float range;
-/// it is rounded to the nearest float. An empty word means that the input ended first.
+/// point as the decimal separator in every locale), whose magnitude is within the float range,
+/// and at most longest_word bytes long; it is rounded to the nearest float. An empty word means
+/// that the input ended first.
 coordinate parse_coordinate(std::string_view word);
 
 }  // namespace console

@@ -1,4 +1,6 @@
 // quindle as a user runs it: the whole output for a point, byte for byte, and bad input.
+#include <cstdio>
+#include <fstream>
 #include <ostream>
 #include <string>
 
@@ -84,9 +86,15 @@ TEST(Quindle, TheOriginGivesNotANumberForTheError) {
 
 struct bad_case {
   const char* name;
-  const char* input;
-  const char* message;  // part of what standard error must say
+  std::string input;
+  std::string message;  // part of what standard error must say
 };
+
+std::string repeated(const std::string& text, int times) {
+  std::string r;
+  for (int i = 0; i < times; ++i) r += text;
+  return r;
+}
 
 void PrintTo(const bad_case& c, std::ostream* os) { *os << c.name; }
 
@@ -110,8 +118,41 @@ INSTANTIATE_TEST_SUITE_P(
                     bad_case{"MissingY", "1.5\n", "y: no number was given"},
                     bad_case{"TrailingLetter", "1.5 2x\n", "y: \"2x\" is not a number"},
                     bad_case{"Hexadecimal", "0x10 1\n", "x: \"0x10\" is not a number"},
-                    bad_case{"Infinity", "inf 1\n", "x: \"inf\" is not a number"}),
+                    bad_case{"Infinity", "inf 1\n", "x: \"inf\" is not a number"},
+                    // No number is that long: refused as soon as the word passes 4 KiB.
+                    bad_case{"LongerThanAnyNumber", std::string(5000, '7') + " 1\n",
+                             "x: \"7777777777777777777777777777777777777777...\" is not a number "
+                             "(it is longer than 4096 bytes)"}),
     [](const auto& c) { return std::string(c.param.name); });
+
+// Input no person types but a device, a file or a pipe can give: it is read in bounded memory,
+// and a read that fails says so.
+TEST(QuindleInput, AnEndlessWordIsRefusedAtOnce) {
+  const long usual_kb = run(QUINDLE, points[0].input, {"LC_ALL=C"}).peak_kb;
+  auto o = harness::run_with_input_from(QUINDLE, "/dev/zero", {"LC_ALL=C"});
+  EXPECT_EQ(o.status, 2);
+  EXPECT_NE(o.err.find("x: \"" + repeated("\\x00", 10) + "...\" is not a number (it is longer than "
+                       "4096 bytes)\n"),
+            std::string::npos)
+      << o.err;
+  EXPECT_LT(o.peak_kb, usual_kb + 4096);
+}
+
+TEST(QuindleInput, BlankLinesBeforeThePointAreNotKept) {
+  const long usual_kb = run(QUINDLE, points[0].input, {"LC_ALL=C"}).peak_kb;
+  // From a file, so that the test holds none of it when the program starts (a child's peak
+  // counts what it shared with the test before it became the program).
+  const std::string path = testing::TempDir() + "blank_lines";
+  {
+    std::ofstream file(path, std::ios::binary);
+    file << std::string(32 << 20, '\n') << points[0].input;
+  }
+  auto o = harness::run_with_input_from(QUINDLE, path, {"LC_ALL=C"});
+  std::remove(path.c_str());
+  EXPECT_EQ(o.out, prompt_cp866 + points[0].report);
+  EXPECT_EQ(o.status, 0);
+  EXPECT_LT(o.peak_kb, usual_kb + 8192) << "32 MiB of blank lines";
+}
 
 TEST(QuindleInput, AFailingReadIsNotTakenForTheEndOfInput) {
   auto o = harness::run_with_input_from(QUINDLE, "/", {"LC_ALL=C"});
