@@ -64,7 +64,7 @@ coordinate word_reader::read_coordinate() {
   }
   if (c >= 0 && is_space(c)) give_back_byte();
   echo_rest_of_line();
-  return parse_coordinate(word);
+  return parse_coordinate(word, shown_in_);
 }
 
 void word_reader::finish_line() {
@@ -76,7 +76,8 @@ void word_reader::finish_line() {
 namespace {
 
 word_reader& standard_reader() {
-  static word_reader reader(standard_input());
+  // The character-type locale the process set from the environment at start.
+  static word_reader reader(standard_input(), duplocale(LC_GLOBAL_LOCALE));
   return reader;
 }
 

@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <string>
 
+#include <locale.h>
+
 #include "input.h"
 #include "number_parser.h"
 
@@ -15,7 +17,8 @@ namespace console {
 /// longest_word + 1 bytes.
 class word_reader {
  public:
-  explicit word_reader(byte_source& in) : in_(in) {}
+  /// Reads from `in`; problems quote words as the locale `shown_in` prints them.
+  word_reader(byte_source& in, locale_t shown_in) : in_(in), shown_in_(shown_in) {}
 
   /// Skips white space, reads one word and parses it (see parse_coordinate). The rest of the
   /// word's line is shown at once, as a terminal shows a line before the program reads it.
@@ -32,13 +35,14 @@ class word_reader {
   void echo_rest_of_line();
 
   byte_source& in_;
+  locale_t shown_in_;
   std::string shown_;  // consumed bytes not yet added to the transcript
   // Bytes at the front of the source's buffer that were shown ahead of being consumed.
   std::size_t echoed_ahead_ = 0;
   bool last_was_shown_ = false;
 };
 
-/// read_coordinate and finish_line of standard input.
+/// read_coordinate and finish_line of standard input, shown in the locale the process set.
 coordinate read_coordinate();
 void finish_line();
 

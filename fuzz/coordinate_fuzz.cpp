@@ -12,7 +12,8 @@ namespace {
 bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
 
 void check(std::string_view word) {
-  console::coordinate c = console::parse_coordinate(word);
+  static const locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", nullptr);
+  console::coordinate c = console::parse_coordinate(word, utf8);
   if (c.ok) {
     if (!std::isfinite(c.value)) std::abort();
     // The nearest float: within half a unit in the last place of the exact value.
@@ -25,7 +26,7 @@ void check(std::string_view word) {
   } else {
     if (c.problem.empty()) std::abort();
     for (unsigned char ch : c.problem)
-      if (ch < 0x20 || ch == 0x7f) std::abort();  // one printable line
+      if (ch < 0x20 || ch == 0x7f) std::abort();  // one line without controls
   }
 }
 

@@ -88,6 +88,7 @@ struct bad_case {
   const char* name;
   std::string input;
   std::string message;  // part of what standard error must say
+  const char* locale = "LC_ALL=C";
 };
 
 std::string repeated(const std::string& text, int times) {
@@ -101,7 +102,7 @@ void PrintTo(const bad_case& c, std::ostream* os) { *os << c.name; }
 class QuindleBadInput : public testing::TestWithParam<bad_case> {};
 
 TEST_P(QuindleBadInput, SaysWhatIsWrongAndComputesNothing) {
-  auto o = run(QUINDLE, GetParam().input, {"LC_ALL=C"});
+  auto o = run(QUINDLE, GetParam().input, {GetParam().locale});
   EXPECT_EQ(o.status, 2);
   EXPECT_NE(o.err.find(GetParam().message), std::string::npos) << o.err;
   EXPECT_EQ(o.err.find('\n'), o.err.size() - 1) << "one line: " << o.err;
@@ -119,6 +120,20 @@ INSTANTIATE_TEST_SUITE_P(
                     bad_case{"TrailingLetter", "1.5 2x\n", "y: \"2x\" is not a number"},
                     bad_case{"Hexadecimal", "0x10 1\n", "x: \"0x10\" is not a number"},
                     bad_case{"Infinity", "inf 1\n", "x: \"inf\" is not a number"},
+                    // The word as the locale can print it: a C1 control (CSI, which would
+                    // clear the screen), bytes that are not UTF-8 and controls as \xNN; a
+                    // letter as it is, and a long word cut between two letters.
+                    bad_case{"ControlSequence", "\xc2\x9b" "2J 1\n",
+                             "x: \"\\xc2\\x9b2J\" is not a number", "LC_ALL=C.UTF-8"},
+                    bad_case{"NotUtf8", "\xff\xfe\x01 1\n", "x: \"\\xff\\xfe\\x01\" is not a number",
+                             "LC_ALL=C.UTF-8"},
+                    bad_case{"Letters", "\xd0\xb6\xd1\x83\xd0\xba 1\n",
+                             "x: \"\xd0\xb6\xd1\x83\xd0\xba\" is not a number", "LC_ALL=C.UTF-8"},
+                    bad_case{"LettersInTheCLocale", "\xd0\xb6 1\n",
+                             "x: \"\\xd0\\xb6\" is not a number"},
+                    bad_case{"CutBetweenLetters", "a" + repeated("\xd0\xb6", 25) + " 1\n",
+                             "x: \"a" + repeated("\xd0\xb6", 20) + "...\" is not a number",
+                             "LC_ALL=C.UTF-8"},
                     // No number is that long: refused as soon as the word passes 4 KiB.
                     bad_case{"LongerThanAnyNumber", std::string(5000, '7') + " 1\n",
                              "x: \"7777777777777777777777777777777777777777...\" is not a number "
