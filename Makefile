@@ -4,7 +4,7 @@ BUILD ?= build
 CMAKE_FLAGS ?=
 JOBS ?= $(shell nproc)
 PACKAGES := cmake make g++ pkg-config libgtest-dev libbenchmark-dev python3 tmux help2man dpkg-dev \
-            libsdl2-dev zlib1g-dev libx11-dev libxtst-dev console-setup-linux xvfb
+            libsdl2-dev zlib1g-dev libx11-dev libxtst-dev console-setup-linux xvfb xdotool locales
 FUZZ_PACKAGES := clang libclang-rt-dev
 FUZZ_SECONDS ?= 60
 FUZZ_TARGETS := coordinate number_format font raster

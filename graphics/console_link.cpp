@@ -5,6 +5,7 @@
 #include "console/transcript.h"
 #include "text_screen.h"
 #include "window.h"
+#include "x11.h"
 
 namespace graphics {
 namespace {
@@ -15,7 +16,12 @@ class window_keys final : public console::key_source {
   int descriptor() const override { return window_descriptor(); }
   int poll_interval_ms() const override { return graphics::poll_interval_ms(); }
   console::pumped pump() override {
-    switch (take_events()) {
+    // A window destroyed from outside ends the program as a closed one does; the X server may
+    // have said so while the events were taken, or at any request before.
+    if (x11::window_destroyed()) return console::pumped::closed;
+    const window_news news = take_events();
+    if (x11::window_destroyed()) return console::pumped::closed;
+    switch (news) {
       case window_news::key: return console::pumped::key;
       case window_news::closed: return console::pumped::closed;
       case window_news::nothing: break;
