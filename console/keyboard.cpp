@@ -67,8 +67,8 @@ struct key {
 };
 
 // A key from standard input whose first byte is c.
-key from_input(int c, bool terminal) {
-  if (terminal) finish_key(c);
+key from_input(int c, bool key_mode) {
+  if (key_mode) finish_key(c);
   return {pumped::key, c};
 }
 
@@ -84,9 +84,9 @@ bool input_woke(bool watch_input) {
   return r > 0 && watch_input && fds[0].revents;
 }
 
-key wait_for_key(bool terminal) {
+key wait_for_key(bool key_mode) {
   byte_source& in = standard_input();
-  const read_ahead ahead = terminal ? read_ahead::one_byte : read_ahead::buffer;
+  const read_ahead ahead = key_mode ? read_ahead::one_byte : read_ahead::buffer;
   for (;;) {
     // The source first: events it has already taken in do not wake a poll.
     if (source) {
@@ -94,13 +94,13 @@ key wait_for_key(bool terminal) {
       if (p != pumped::nothing) return {p, 0};
     }
     const bool input_open = !in.at_end();
-    if (input_open && in.has_buffered_bytes()) return from_input(in.next_byte(), terminal);
+    if (input_open && in.has_buffered_bytes()) return from_input(in.next_byte(), key_mode);
     // At the end of input a wait ends at once, unless the source goes on delivering keys.
     if (!input_open && !(source && source->delivers_keys())) return {pumped::key, 0};
     if (input_woke(input_open)) {
       const int c = in.next_byte(0, ahead);
       // no_byte_yet: only a state change; end of input: looked at again above.
-      if (c >= 0) return from_input(c, terminal);
+      if (c >= 0) return from_input(c, key_mode);
     }
   }
 }
@@ -115,10 +115,11 @@ int getch() {
   using namespace console;
   flush_output();
   if (source) source->begin_wait();
-  const bool terminal = terminal::save();
-  if (terminal) terminal::enter_key_mode();
-  const key k = wait_for_key(terminal);
-  if (terminal) terminal::leave_key_mode();
+  // A terminal that refuses key mode is read as any other input: a byte is a key, and the
+  // end of input (a terminal that hung up gives it at once) ends the wait.
+  const bool key_mode = terminal::save() && terminal::enter_key_mode();
+  const key k = wait_for_key(key_mode);
+  if (key_mode) terminal::leave_key_mode();
   switch (k.what) {
     case pumped::closed:
       end_program(exit_status::ok);

@@ -94,6 +94,15 @@ TEST_P(Terminal, WhatIsPastedAfterTheLastKeyStaysForTheShell) {
   EXPECT_EQ(s.wait_end(), 0);
 }
 
+TEST_P(Terminal, AHangUpAtAKeyWaitEndsTheProgramEvenWhenTheSignalIsIgnored) {
+  // Started with SIGHUP ignored (nohup does it), so it lives on: from then on the terminal
+  // refuses key mode and reads give the end of input, and every wait ends at once.
+  pty_session s("/bin/sh", {"-c", std::string("trap '' HUP; exec ") + GetParam().path}, env);
+  enter_point(s);
+  s.hang_up();
+  EXPECT_EQ(s.wait_end(2000), 0);
+}
+
 enum class moment { x_prompt, y_prompt, key_wait };
 
 struct ending {
