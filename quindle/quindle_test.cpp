@@ -1,5 +1,6 @@
 // quindle as a user runs it: the whole output for a point, byte for byte, and bad input.
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <ostream>
 #include <string>
@@ -71,10 +72,34 @@ TEST(Quindle, WritesUtf8InAUtf8Locale) {
   }
 }
 
-TEST(Quindle, ReadsNumbersWithAPointInEveryLocale) {
-  // A locale whose own decimal separator is a comma changes nothing.
-  auto o = run(QUINDLE, "1.3 2.7\n", {"LC_ALL=C.UTF-8", "LC_NUMERIC=de_DE.UTF-8"});
+// A locale whose decimal separator is a comma, built for the test (no such locale need be
+// installed): the program reads the point as the separator in it all the same.
+class QuindleInACommaLocale : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    char dir[] = "/tmp/comma-locale-XXXXXX";
+    if (!mkdtemp(dir)) return;
+    locales = dir;
+    const std::string build = "localedef -i de_DE -f UTF-8 " + locales + "/de_DE.UTF-8 >/dev/null 2>&1";
+    if (std::system(build.c_str()) != 0) return;
+    // Whether it really is one.
+    auto radix = run("/usr/bin/locale", "", {"LOCPATH=" + locales, "LC_ALL=de_DE.UTF-8"}, {"decimal_point"});
+    built = radix.out == ",\n";
+  }
+  static void TearDownTestSuite() {
+    if (!locales.empty()) std::system(("rm -rf " + locales).c_str());
+  }
+  void SetUp() override {
+    if (!built) GTEST_SKIP() << "no comma locale could be built with localedef (Debian's locales)";
+  }
+  static inline std::string locales;
+  static inline bool built = false;
+};
+
+TEST_F(QuindleInACommaLocale, ReadsNumbersWithAPoint) {
+  auto o = run(QUINDLE, "1.3 2.7\n", {"LOCPATH=" + locales, "LC_ALL=de_DE.UTF-8"});
   EXPECT_EQ(o.out, prompt_utf8 + points[0].report);
+  EXPECT_EQ(o.status, 0);
 }
 
 TEST(Quindle, TheOriginGivesNotANumberForTheError) {
