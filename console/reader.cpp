@@ -45,11 +45,16 @@ void word_reader::show_now() {
 }
 
 void word_reader::echo_rest_of_line() {
-  std::string_view ahead = in_.buffered_bytes().substr(echoed_ahead_);
-  std::size_t end = ahead.find('\n');
-  std::size_t n = end == std::string_view::npos ? ahead.size() : end + 1;
-  shown_ += ahead.substr(0, n);
-  echoed_ahead_ += n;
+  const std::string_view buffered = in_.buffered_bytes();
+  // Shown already when the end of the line is among the bytes echoed ahead (the word's line
+  // was echoed with the word before it): the next line is not this one's to show.
+  if (buffered.substr(0, echoed_ahead_).find('\n') == std::string_view::npos) {
+    const std::string_view ahead = buffered.substr(echoed_ahead_);
+    const std::size_t end = ahead.find('\n');
+    const std::size_t n = end == std::string_view::npos ? ahead.size() : end + 1;
+    shown_ += ahead.substr(0, n);
+    echoed_ahead_ += n;
+  }
   show_now();
 }
 
