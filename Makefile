@@ -5,12 +5,12 @@ CMAKE_FLAGS ?=
 JOBS ?= $(shell nproc)
 PACKAGES := cmake make g++ pkg-config libgtest-dev libbenchmark-dev python3 tmux help2man dpkg-dev \
             libsdl2-dev zlib1g-dev libx11-dev libxtst-dev console-setup-linux xvfb xdotool locales
-FUZZ_PACKAGES := clang libclang-rt-dev
+FUZZ_PACKAGES := clang libclang-rt-dev libgmp-dev libmpfr-dev
 FUZZ_SECONDS ?= 60
-FUZZ_TARGETS := coordinate number_format font raster
+FUZZ_TARGETS := coordinate reader number_format font raster
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: all deps configure build run plomet test sanitize fuzz bench install deb clean
+.PHONY: all deps configure build run plomet test sanitize fuzz exhaustive bench install deb clean
 
 all: build
 
@@ -59,6 +59,14 @@ fuzz:
 	  grep -E '^(Done|stat::number_of_executed_units)' build-fuzz/$$t.log; \
 	  if [ $$status -ne 0 ]; then tail -40 build-fuzz/$$t.log; exit 1; fi; \
 	done
+
+# Every one of the 2^32 floats through the number format against the exact reference, on
+# JOBS threads. Opt-in: not part of CI.
+exhaustive:
+	$(MAKE) deps EXTRA_PACKAGES="libgmp-dev"
+	cmake --preset exhaustive $(CMAKE_FLAGS)
+	cmake --build build-exhaustive -j $(JOBS) --target number_format_sweep
+	build-exhaustive/fuzz/number_format_sweep $(JOBS)
 
 bench: build
 	$(BUILD)/bench/bench_newton_2 --benchmark_repetitions=10 --benchmark_report_aggregates_only=true
