@@ -1,10 +1,13 @@
-# Set-up on a Debian machine: `make run` installs what is missing, builds and starts quindle;
-# `make plomet` the same for plomet; `make test` does the same set-up and runs every test.
+# Set-up on a Debian machine: `make run` installs what is missing, builds quindle and starts it;
+# `make plomet` the same for plomet; `make test` does the same set-up, builds everything and runs
+# every test. All of them share one build folder, so a later target reuses what an earlier one
+# built.
 BUILD ?= build
 CMAKE_FLAGS ?=
 JOBS ?= $(shell nproc)
-PACKAGES := cmake make g++ pkg-config libgtest-dev libbenchmark-dev python3 tmux help2man dpkg-dev \
-            libsdl2-dev zlib1g-dev libx11-dev libxtst-dev console-setup-linux xvfb xdotool locales
+PACKAGES := cmake make g++ pkg-config libgtest-dev libbenchmark-dev python3 tmux dpkg-dev man-db \
+            lintian libsdl2-dev zlib1g-dev libx11-dev libxtst-dev console-setup-linux xvfb xdotool \
+            locales
 FUZZ_PACKAGES := clang libclang-rt-dev libgmp-dev libmpfr-dev
 FUZZ_SECONDS ?= 60
 FUZZ_TARGETS := coordinate reader number_format font raster
@@ -30,10 +33,13 @@ configure: deps
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
-run: build
+# A first run builds only the program it starts, not the tests and benchmarks.
+run: configure
+	cmake --build $(BUILD) -j $(JOBS) --target quindle
 	$(BUILD)/quindle/quindle
 
-plomet: build
+plomet: configure
+	cmake --build $(BUILD) -j $(JOBS) --target plomet
 	$(BUILD)/plomet/plomet
 
 test: build
@@ -60,22 +66,17 @@ fuzz:
 	  if [ $$status -ne 0 ]; then tail -40 build-fuzz/$$t.log; exit 1; fi; \
 	done
 
-# Every one of the 2^32 floats through the number format against the exact reference, on
-# JOBS threads. Opt-in: not part of CI.
-exhaustive:
-	$(MAKE) deps EXTRA_PACKAGES="libgmp-dev"
-	cmake --preset exhaustive $(CMAKE_FLAGS)
-	cmake --build build-exhaustive -j $(JOBS) --target number_format_sweep
-	build-exhaustive/fuzz/number_format_sweep $(JOBS)
-
-bench: build
+PACKAGES := cmake make g++ pkg-config libgtest-dev libbenchmark-dev python3 tmux dpkg-dev man-db \
+            lintian libsdl2-dev zlib1g-dev libx11-dev libxtst-dev console-setup-linux xvfb xdotool \
+            locales
+FUZZ_PACKAGES := clang libclang-rt-dev libgmp-dev libmpfr-dev
 	$(BUILD)/bench/bench_newton_2 --benchmark_repetitions=10 --benchmark_report_aggregates_only=true
 
 deb: build
 	cd $(BUILD) && cpack -G DEB
 
 install: build
-	cmake --install $(BUILD) --prefix $(or $(PREFIX),/usr/local)
+	cmake --install $(BUILD) --prefix $(or $(PREFIX),/usr/local) --strip
 
 clean:
 	rm -rf $(BUILD)

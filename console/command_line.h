@@ -11,7 +11,8 @@ struct command {
   std::string argument;  // for unexpected: the first argument that is not understood
 };
 
-/// What the arguments ask for: nothing (run), --help, --version, or something unexpected.
+/// What the arguments ask for: nothing (run), --help (or -h), --version, or something
+/// unexpected.
 command parse_command_line(int argc, char** argv);
 
 }  // namespace console

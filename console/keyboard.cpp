@@ -1,13 +1,11 @@
 #include "keyboard.h"
 
-#include <cstring>
-
-#include <langinfo.h>
 #include <poll.h>
 
 #include "input.h"
 #include "process.h"
 #include "terminal.h"
+#include "text.h"
 
 namespace console {
 namespace {
@@ -19,11 +17,6 @@ key_source* source = nullptr;
 // How long the rest of an escape sequence may take to arrive after its first byte.
 constexpr int sequence_ms = 30;
 
-// The locale was set from the environment when the process started.
-bool utf8_locale() {
-  static const bool utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
-  return utf8;
-}
 
 // Standard input at a key wait on a terminal: read a byte at a time, so that the program takes
 // exactly the bytes of the keys it waits for and whatever was typed or pasted after them stays
@@ -46,7 +39,7 @@ void finish_key(int first) {
     // Any other byte after ESC is Alt with that key: consumed with it.
     return;
   }
-  if (first >= 0xc2 && first <= 0xf4 && utf8_locale()) {
+  if (first >= 0xc2 && first <= 0xf4 && utf8_output()) {
     int more = first >= 0xf0 ? 3 : first >= 0xe0 ? 2 : 1;
     while (more-- > 0) {
       int c = key_byte(sequence_ms);

@@ -11,9 +11,12 @@
 #include <langinfo.h>
 #include <unistd.h>
 
+#include <string>
+
 #include "command_line.h"
 #include "terminal.h"
 #include "text.h"
+#include "transcript.h"
 
 namespace console {
 namespace {
@@ -22,6 +25,7 @@ namespace {
 
 struct process {
   const char* name = "";
+  bool errors_on_terminal = false;  // standard error is a terminal
   void (*close_window)() = nullptr;
   struct sigaction stop_action {};  // the Ctrl-Z handler, put back after each resumption
 };
@@ -86,6 +90,37 @@ void install_signal_handlers() {
   handle(SIGCONT, on_continue);
 }
 
+// ---- the output's character set ----------------------------------------------------------
+
+// The character set named in a locale's name ("en_US.UTF-8" -> "UTF-8"), from the variables
+// that set LC_CTYPE, in their order; empty when the name gives none.
+std::string codeset_in_locale_name() {
+  for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+    const char* name = std::getenv(variable);
+    if (!name || !*name) continue;
+    std::string n = name;
+    std::size_t dot = n.find('.');
+    if (dot == std::string::npos) return {};
+    return n.substr(dot + 1, n.find('@', dot) - dot - 1);
+  }
+  return {};
+}
+
+// Sets LC_CTYPE from the environment and chooses the output's character set: the locale's own
+// when it loads; the one its name says when it is not installed; and for the C locale, which
+// is plain ASCII, UTF-8 on a terminal (what nearly every terminal speaks) and the programs'
+// own code page 866 bytes in a pipe or a file.
+std::string choose_output_codeset() {
+  std::string codeset;
+  if (std::setlocale(LC_CTYPE, ""))
+    codeset = nl_langinfo(CODESET);
+  else
+    codeset = codeset_in_locale_name();
+  if (codeset.empty() || codeset == "ANSI_X3.4-1968")
+    codeset = isatty(STDOUT_FILENO) ? "UTF-8" : "CP866";
+  return codeset;
+}
+
 // ---- standard descriptors ----------------------------------------------------------------
 
 // A program started with standard input, output or error closed would hand that number to the
@@ -115,13 +150,19 @@ void write_all(const char* text, std::size_t size) {
   }
 }
 
+// A message on standard error starts on a line of its own on a terminal whose cursor is in
+// the middle of one (after a prompt, say).
+void start_message_line() {
+  if (self.errors_on_terminal && transcript::terminal_mid_line()) write_all("\n", 1);
+}
+
 }  // namespace
 
 void take_charge(const char* name) {
   open_missing_standard_descriptors();
   self.name = name;
-  std::setlocale(LC_CTYPE, "");
-  use_output_codeset(nl_langinfo(CODESET));
+  self.errors_on_terminal = isatty(STDERR_FILENO);
+  use_output_codeset(choose_output_codeset().c_str());
   install_signal_handlers();
   std::atexit(clean_up_at_exit);
 }
@@ -154,13 +195,18 @@ void close_at_exit(void (*close_window)()) { self.close_window = close_window; }
 
 void flush_output() {
   if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return;
-  int e = errno;
-  std::fprintf(stderr, "%s: cannot write the output: %s\n", self.name, std::strerror(e));
+  const int e = errno;
+  // A reader that went away (a pager quit, `| head`) is not an error to report.
+  if (e != EPIPE) {
+    start_message_line();
+    std::fprintf(stderr, "%s: cannot write the output: %s\n", self.name, std::strerror(e));
+  }
   end_program(exit_status::cannot_write);
 }
 
 void fail_on_input(std::string_view what, std::string_view problem) {
   flush_output();
+  start_message_line();
   std::fprintf(stderr, "%s: %.*s: %.*s\n", self.name, static_cast<int>(what.size()), what.data(),
                static_cast<int>(problem.size()), problem.data());
   end_program(exit_status::bad_input);
@@ -170,6 +216,7 @@ void end_program(int status) { std::exit(status); }
 
 void end_now(int status, const char* message) {
   terminal::restore();
+  start_message_line();
   write_all(self.name, std::strlen(self.name));
   write_all(": ", 2);
   write_all(message, std::strlen(message));

@@ -40,7 +40,7 @@ void word_reader::give_back_byte() {
 }
 
 void word_reader::show_now() {
-  transcript::add(shown_);
+  transcript::add_typed(shown_);
   shown_.clear();
 }
 

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include <iconv.h>
+#include <strings.h>
 
 #include "number_format.h"
 #include "transcript.h"
@@ -15,6 +16,7 @@ namespace {
 // The conversion from code page 866 to the output's character set; (iconv_t)-1 when the
 // bytes go out as they are.
 iconv_t converter = reinterpret_cast<iconv_t>(-1);
+bool utf8 = false;
 
 void write_converted(std::string_view text) {
   if (converter == reinterpret_cast<iconv_t>(-1)) {
@@ -41,13 +43,16 @@ void write_converted(std::string_view text) {
 }  // namespace
 
 void use_output_codeset(const char* codeset) {
-  if (std::strcmp(codeset, "ANSI_X3.4-1968") == 0 || std::strcmp(codeset, "CP866") == 0) return;
+  utf8 = strcasecmp(codeset, "UTF-8") == 0 || strcasecmp(codeset, "UTF8") == 0;
+  if (strcasecmp(codeset, "CP866") == 0) return;
   converter = iconv_open(codeset, "CP866");
 }
 
+bool utf8_output() { return utf8; }
+
 void put(std::string_view cp866) {
   write_converted(cp866);
-  transcript::add(cp866);
+  transcript::add_written(cp866);
 }
 
 void put(float value) { put(format_number(value)); }

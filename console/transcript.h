@@ -8,10 +8,19 @@
 
 namespace console::transcript {
 
-/// Adds text to the transcript and hands it to the subscriber.
-void add(std::string_view cp866);
+/// Adds what the program wrote to standard output.
+void add_written(std::string_view cp866);
 
-/// Replaces the subscriber; an empty function removes it.
+/// Adds what the user typed, as the reader consumed it (a terminal echoes it).
+void add_typed(std::string_view cp866);
+
+/// Replaces the subscriber, which is handed everything added from now on; an empty function
+/// removes it.
 void subscribe(std::function<void(std::string_view cp866)> subscriber);
+
+/// True when the terminal's cursor is in the middle of a line, as far as the program can
+/// tell: the last character the terminal shows (the program's output when standard output is
+/// a terminal, the echo of the input when standard input is one) is not a line feed.
+bool terminal_mid_line();
 
 }  // namespace console::transcript

@@ -1,5 +1,7 @@
 #include "console_link.h"
 
+#include <utility>
+
 #include "console/keyboard.h"
 #include "console/process.h"
 #include "console/transcript.h"
@@ -12,7 +14,10 @@ namespace {
 
 class window_keys final : public console::key_source {
  public:
-  void begin_wait() override { show(); }
+  void begin_wait() override {
+    if (next_title < titles.size()) set_title(titles[next_title++].c_str());
+    show();
+  }
   int descriptor() const override { return window_descriptor(); }
   int poll_interval_ms() const override { return graphics::poll_interval_ms(); }
   console::pumped pump() override {
@@ -29,11 +34,19 @@ class window_keys final : public console::key_source {
     return console::pumped::nothing;
   }
   bool delivers_keys() const override { return !headless(); }
+
+  std::vector<std::string> titles;  // for the waits to come
+  std::size_t next_title = 0;
 };
 
 window_keys keys;
 
 }  // namespace
+
+void title_key_waits(std::vector<std::string> titles) {
+  keys.titles = std::move(titles);
+  keys.next_title = 0;
+}
 
 void link_to_console(text_screen& text) {
   console::transcript::subscribe([&text](std::string_view cp866) { text.write(cp866); });

@@ -3,9 +3,16 @@
 // of the console.
 #pragma once
 
+#include <string>
+#include <vector>
+
 namespace graphics {
 
 class text_screen;
+
+/// Gives the window a title at each of the key waits that follow: the first of `titles` at the
+/// next wait, the second at the one after, and so on; after the last the title stays.
+void title_key_waits(std::vector<std::string> titles);
 
 /// Shows the console's transcript on `text`, plugs the window into the console's key waits
 /// (each wait shows the window and its picture; a key pressed in it ends the wait; closing it

@@ -113,6 +113,10 @@ void show() {
   present();
 }
 
+void set_title(const char* title) {
+  if (p.window) SDL_SetWindowTitle(p.window, title);
+}
+
 void present() {
   if (!p.texture) return;
   void* pixels = nullptr;

@@ -28,6 +28,9 @@ bool headless();
 /// Shows the window, the first time it is called, and presents the picture.
 void show();
 
+/// The window's title, in UTF-8.
+void set_title(const char* title);
+
 /// Converts the picture through the palette and shows it, whole.
 void present();
 

@@ -20,6 +20,16 @@ int stored(ext coordinate) { return to_pixel(static_cast<float>(coordinate)); }
 
 }  // namespace
 
+std::vector<std::string> scene_titles() {
+  const char* const next[] = {"the axes", "the grid of the domain", "the value stalks", "the surface",
+                              "the point's construction lines", "the point's height and circle"};
+  std::vector<std::string> titles;
+  for (int key = 1; key <= 6; ++key)
+    titles.push_back("plomet - key " + std::to_string(key) + " of 7 draws " + next[key - 1]);
+  titles.push_back("plomet - key 7 of 7 ends the program");
+  return titles;
+}
+
 void graph() {
   getch();
   osi();

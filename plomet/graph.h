@@ -7,6 +7,13 @@
 // 320 + 15 j - 15 z[i][j]. Reads the globals z, _x, _y and y.
 #pragma once
 
+#include <string>
+#include <vector>
+
+/// The window's titles for the scene's seven key waits, in order: what the next key draws,
+/// and which key of the seven it is; at the last, that the key ends the program.
+std::vector<std::string> scene_titles();
+
 /// Waits for a key, then draws the layers below in order, each ending with a key wait.
 void graph();
 

@@ -1,10 +1,13 @@
 // plomet: interpolates x^1.75 + y^1.75 at a point on a 10 x 10 grid of spacing 0.5 from the
 // origin, reports the value and its error, then draws the sampled surface as an oblique 3D
 // picture, one layer per key press.
+#include <string>
+
 #include "console/keyboard.h"
 #include "console/process.h"
 #include "console/screen.h"
 #include "console/text.h"
+#include "graphics/console_link.h"
 #include "graphics/graphics.h"
 #include "plomet/function.h"
 #include "plomet/globals.h"
@@ -13,22 +16,35 @@
 
 namespace {
 
-constexpr const char* usage =
-    "Usage: plomet\n"
-    "Interpolates x^1.75 + y^1.75 at a point with Newton's forward-difference formula for two\n"
-    "variables on a 10x10 grid of spacing 0.5 from the origin, prints the result with its\n"
-    "relative error in percent, then draws the sampled surface in a window, one layer per key\n"
-    "(seven keys in all).\n"
-    "Reads two real numbers from standard input, x and y, with a point as the decimal\n"
-    "separator. Needs an X11 or Wayland display; SDL_VIDEODRIVER=dummy runs it without one\n"
-    "(the keys then come from standard input).\n"
-    "Exit status: 0 after a run; 1 when no graphics display can be opened; 2 when a coordinate\n"
-    "cannot be read or an argument is given; 3 when the output cannot be written.\n";
+const std::string usage = std::string(
+    "Usage: plomet [-h | --help | --version]\n"
+    "Interpolates x^1.75 + y^1.75 at a point with Newton's forward-difference\n"
+    "formula for two variables on the 10 x 10 grid of spacing 0.5 over [0, 4.5]^2\n"
+    "(a point outside it is extrapolated), prints the result with its error, then\n"
+    "draws the sampled surface in a window as an oblique 3D picture, one layer per\n"
+    "key.\n"
+    "\n"
+    "Asks for the point on standard input: two real numbers, x and y, with a point\n"
+    "as the decimal separator.\n"
+    "\n") + output_labels +
+    "\n"
+    "Keys, pressed in the window or at the terminal: the first clears the report\n"
+    "and draws the axes; the next ones the grid of the domain, the value stalks,\n"
+    "the surface, the point's construction lines, and its height with a circle; the\n"
+    "seventh key ends the program, and so does closing the window.\n"
+    "\n"
+    "Needs an X11 or Wayland display (DISPLAY, WAYLAND_DISPLAY); with\n"
+    "SDL_VIDEODRIVER=dummy it runs without one, the picture in memory only and the\n"
+    "keys from standard input.\n"
+    "\n"
+    "Exit status: 0 after a run; 1 when no graphics display can be opened, or it\n"
+    "goes away; 2 when the point cannot be read or an argument is given; 3 when the\n"
+    "output cannot be written.\n";
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  console::start_program(argc, argv, {"plomet", QUINDLE_VERSION, usage});
+  console::start_program(argc, argv, {"plomet", QUINDLE_VERSION, usage.c_str()});
 
   int gdriver = DETECT, gmode = 0, errorcode = 0;
   clrscr();
@@ -47,6 +63,7 @@ int main(int argc, char** argv) {
   const float k = 9.0f;
   sample(k, f_);
   y = result_block(k + 1, _x, _y, y_);
+  graphics::title_key_waits(scene_titles());
   graph();
   console::flush_output();
   return console::exit_status::ok;

@@ -4,6 +4,8 @@
 #include <fstream>
 #include <string>
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include "plomet/function.h"
@@ -50,7 +52,7 @@ TEST(Plomet, TenMillionBlankLinesBeforeThePointDoNotStallTheConsole) {
   // Each is echoed on the console in the window, which scrolls for every one of them. From a
   // file, so that the program's silence while it reads is all the harness sees: one that takes
   // seconds per million lines is ended as hanging.
-  const std::string path = testing::TempDir() + "blank_lines";
+  const std::string path = testing::TempDir() + "plomet_blank_lines_" + std::to_string(getpid());
   {
     std::ofstream file(path, std::ios::binary);
     file << std::string(10'000'000, '\n') << points[0].input;
@@ -75,6 +77,15 @@ TEST(Plomet, BadInputIsReportedAndNothingIsComputed) {
   EXPECT_EQ(o.status, 2);
   EXPECT_NE(o.err.find("plomet: x: \"1,5\" is not a number"), std::string::npos) << o.err;
   EXPECT_EQ(o.out.find("Ytochn"), std::string::npos);
+}
+
+TEST(Plomet, HelpSaysWhatTheOutputAndTheKeysMean) {
+  auto help = run(PLOMET, "", {}, {"--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(run(PLOMET, "", {}, {"-h"}).out, help.out);
+  for (const char* told : {"Usage: plomet", "Ytochn=", "kol_razb=", "y~", "p=", "[0, 4.5]^2",
+                           "extrapolated", "seventh key", "SDL_VIDEODRIVER=dummy"})
+    EXPECT_NE(help.out.find(told), std::string::npos) << told;
 }
 
 TEST(PlometFunction, IsTheSumOfTheTwoPowers) {

@@ -87,6 +87,23 @@ TEST_F(PlometWindow, ShowsTheReportThenOneLayerPerKeyPressInTheWindow) {
   EXPECT_TRUE(harness::same_mode(session->mode(), session->initial_mode()));
 }
 
+TEST_F(PlometWindow, TheTitleSaysWhatTheNextKeyDoes) {
+  const char* const titles[] = {
+      "plomet - key 1 of 7 draws the axes",
+      "plomet - key 2 of 7 draws the grid of the domain",
+      "plomet - key 3 of 7 draws the value stalks",
+      "plomet - key 4 of 7 draws the surface",
+      "plomet - key 5 of 7 draws the point's construction lines",
+      "plomet - key 6 of 7 draws the point's height and circle",
+      "plomet - key 7 of 7 ends the program",
+  };
+  for (const char* title : titles) {
+    EXPECT_TRUE(eventually([&] { return x.title(window) == title; })) << x.title(window);
+    x.press_key(window);
+  }
+  EXPECT_EQ(session->wait_end(), 0);
+}
+
 TEST_F(PlometWindow, KeysFromTheTerminalCountAsWell) {
   for (int k = 0; k < 3; ++k) x.press_key(window);
   EXPECT_TRUE(pixel_becomes(220, 310, 0xAA00AA));

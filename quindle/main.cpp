@@ -1,5 +1,7 @@
 // quindle: interpolates x^4 + y^4 at a point on grids of 4 x 4 up to 10 x 10 nodes over a
 // square from the origin, and shows how the error falls as the grid is refined.
+#include <string>
+
 #include "console/keyboard.h"
 #include "console/process.h"
 #include "console/screen.h"
@@ -11,20 +13,26 @@ float z[10][10];
 
 namespace {
 
-constexpr const char* usage =
-    "Usage: quindle\n"
-    "Interpolates x^4 + y^4 at a point with Newton's forward-difference formula for two\n"
-    "variables, on grids of 4x4 up to 10x10 nodes over a square from the origin, and\n"
-    "prints each result with its relative error in percent.\n"
-    "Reads two real numbers from standard input, x and y, with a point as the decimal\n"
-    "separator; then waits for one key.\n"
-    "Exit status: 0 after a run; 2 when a coordinate cannot be read or an argument is given;\n"
-    "3 when the output cannot be written.\n";
+const std::string usage = std::string(
+    "Usage: quindle [-h | --help | --version]\n"
+    "Interpolates x^4 + y^4 at a point with Newton's forward-difference formula for\n"
+    "two variables on square grids of K x K nodes from the origin, K = 4 ... 10,\n"
+    "and prints each result with its error, so that the error can be seen to fall\n"
+    "as the grid is refined.\n"
+    "\n"
+    "Asks for the point on standard input: two real numbers, x and y, with a point\n"
+    "as the decimal separator. The grid of K nodes has spacing 5/K and covers [0, 5\n"
+    "- 5/K]^2, from [0, 3.75]^2 for K = 4 to [0, 4.5]^2 for K = 10; a point outside\n"
+    "it is extrapolated. Then waits for one key, and ends.\n"
+    "\n") + output_labels +
+    "\n"
+    "Exit status: 0 after a run; 2 when the point cannot be read or an argument is\n"
+    "given; 3 when the output cannot be written.\n";
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  console::start_program(argc, argv, {"quindle", QUINDLE_VERSION, usage});
+  console::start_program(argc, argv, {"quindle", QUINDLE_VERSION, usage.c_str()});
 
   float _x = 0, _y = 0;
   clrscr();

@@ -1,9 +1,12 @@
 // quindle as a user runs it: the whole output for a point, byte for byte, and bad input.
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <ostream>
 #include <string>
+
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -87,7 +90,7 @@ class QuindleInACommaLocale : public testing::Test {
     built = radix.out == ",\n";
   }
   static void TearDownTestSuite() {
-    if (!locales.empty()) std::system(("rm -rf " + locales).c_str());
+    if (!locales.empty()) std::filesystem::remove_all(locales);
   }
   void SetUp() override {
     if (!built) GTEST_SKIP() << "no comma locale could be built with localedef (Debian's locales)";
@@ -182,7 +185,7 @@ TEST(QuindleInput, BlankLinesBeforeThePointAreNotKept) {
   const long usual_kb = run(QUINDLE, points[0].input, {"LC_ALL=C"}).peak_kb;
   // From a file, so that the test holds none of it when the program starts (a child's peak
   // counts what it shared with the test before it became the program).
-  const std::string path = testing::TempDir() + "blank_lines";
+  const std::string path = testing::TempDir() + "quindle_blank_lines_" + std::to_string(getpid());
   {
     std::ofstream file(path, std::ios::binary);
     file << std::string(32 << 20, '\n') << points[0].input;
@@ -205,6 +208,11 @@ TEST(Quindle, AnswersHelpAndVersionAndRejectsOtherArguments) {
   auto help = run(QUINDLE, "", {}, {"--help"});
   EXPECT_EQ(help.status, 0);
   EXPECT_NE(help.out.find("Usage: quindle"), std::string::npos);
+  EXPECT_EQ(run(QUINDLE, "", {}, {"-h"}).out, help.out);
+  // It says what the output means, which squares are tabulated, and what comes after.
+  for (const char* told : {"Ytochn=", "kol_razb=", "y~", "p=", "[0, 3.75]^2", "[0, 4.5]^2",
+                           "extrapolated", "one key"})
+    EXPECT_NE(help.out.find(told), std::string::npos) << told;
   auto version = run(QUINDLE, "", {}, {"--version"});
   EXPECT_EQ(version.status, 0);
   EXPECT_EQ(version.out.rfind("quindle ", 0), 0u) << version.out;

@@ -17,6 +17,18 @@ constexpr const char* prompt =
     "\xAF\xE0\xAE\xA8\xA7\xA2\xAE\xA4\xA8\xE2\xE1\xEF "
     "\xA8\xAD\xE2\xA5\xE0\xAF\xAE\xAB\xA8\xE0\xAE\xA2\xA0\xAD\xA8\xA5.\n";
 
+}  // namespace
+
+const char* const output_labels =
+    "Output:\n"
+    "  Ytochn=    the exact value at the point\n"
+    "  kol_razb=  K, the number of nodes per axis of the grid\n"
+    "  y~         the value interpolated on that grid\n"
+    "  p=         the relative error |exact - interpolated| / exact * 100 in percent\n"
+    "             (-0: exact to the last bit; nan where the exact value is 0)\n";
+
+namespace {
+
 float read_or_fail(const char* what) {
   console::coordinate c = console::read_coordinate();
   if (!c.ok) console::fail_on_input(what, c.problem);

@@ -6,6 +6,9 @@
 #include "core/extended.h"
 #include "core/newton_2.h"
 
+/// What the labels of the dialogue and the result block mean, for --help: several lines.
+extern const char* const output_labels;
+
 /// Asks for the point and reads it into _x and _y; writes the exact value f_(_x, _y) and
 /// returns it. Input that is not a number ends the program (status 2) with a message on
 /// standard error that names the program and the coordinate.

@@ -36,13 +36,13 @@ struct closing {
   std::vector<int> closed;  // descriptors closed at the start; none: the output's reader left
   const char* input;
   int status;
-  const char* message;  // what standard error says after "NAME: ", or "" when it is closed
+  const char* message;  // what standard error says after "NAME: ", or "": nothing at all
 };
 
 void PrintTo(const closing& c, std::ostream* os) { *os << c.name; }
 
 const closing closings[] = {
-    {"OutputsReaderGone", {}, "1.3 2.7\n1234567", 3, "cannot write the output: Broken pipe"},
+    {"OutputsReaderGone", {}, "1.3 2.7\n1234567", 3, ""},  // as `| head` leaves it: quietly
     {"OutputClosed", {1}, "1.3 2.7\n1234567", 3, "cannot write the output: Bad file descriptor"},
     {"InputClosed", {0}, "", 2, "x: no number was given (end of input)"},
     {"ErrorClosed", {2}, "1,5 2\n", 2, ""},

@@ -2,12 +2,15 @@
 // what a key press is, and how every way out leaves the terminal. plomet runs on SDL's dummy
 // driver here, so its keys come from the terminal.
 #include <csignal>
+#include <iconv.h>
 #include <ostream>
 #include <string>
 
 #include <gtest/gtest.h>
 
+#include "testing/process.h"
 #include "testing/pty_session.h"
+#include "testing/texts.h"
 
 namespace {
 
@@ -60,6 +63,27 @@ TEST_P(Terminal, EchoesTheCoordinatesButNotTheKeys) {
   EXPECT_EQ(s.wait_end(), 0);
   EXPECT_EQ(s.screen().substr(report_end.size()).find('q'), std::string::npos) << s.screen();
   EXPECT_TRUE(harness::same_mode(s.mode(), s.initial_mode()));
+}
+
+TEST_P(Terminal, AnErrorStartsOnALineOfItsOwn) {
+  const std::string name = GetParam().name;
+  {
+    // End of input at the prompt: the cursor is still after "x=".
+    pty_session s(GetParam().path, {}, env);
+    ASSERT_TRUE(s.wait_for("x=")) << s.screen();
+    s.type("\x04");
+    EXPECT_EQ(s.wait_end(), 2);
+    EXPECT_NE(s.screen().find("x=\r\n" + name + ": x: no number was given"), std::string::npos) << s.screen();
+  }
+  {
+    // After a whole line the terminal's echo has ended the line: no empty line in between.
+    pty_session s(GetParam().path, {}, env);
+    ASSERT_TRUE(s.wait_for("x=")) << s.screen();
+    s.type("abc\r");
+    EXPECT_EQ(s.wait_end(), 2);
+    EXPECT_NE(s.screen().find("x=abc\r\n" + name + ": x: \"abc\" is not a number"), std::string::npos)
+        << s.screen();
+  }
 }
 
 TEST_P(Terminal, AnArrowKeyIsOneKeyPress) {
@@ -144,6 +168,63 @@ TEST_P(TerminalEnding, EndsByTheSignalWithTheTerminalAsBefore) {
   EXPECT_TRUE(harness::same_mode(s.mode(), s.initial_mode()));
 }
 
+// The output's character set is chosen once, at start, from the locale and from what standard
+// output is: the C locale writes UTF-8 to a terminal and the code page 866 bytes to a pipe; a
+// locale that is not installed writes the character set its name gives.
+struct encoding_case {
+  const char* name;
+  std::vector<std::string> locale;
+  bool terminal;        // standard output a terminal, or a pipe
+  const char* codeset;  // what the prompt is written in
+};
+
+void PrintTo(const encoding_case& c, std::ostream* os) { *os << c.name; }
+
+const encoding_case encodings[] = {
+    {"CToAPipe", {"LC_ALL=C"}, false, "CP866"},
+    {"CToATerminal", {"LC_ALL=C"}, true, "UTF-8"},
+    {"PosixToAPipe", {"LC_ALL=POSIX"}, false, "CP866"},
+    {"PosixToATerminal", {"LC_ALL=POSIX"}, true, "UTF-8"},
+    {"CUtf8ToAPipe", {"LC_ALL=C.UTF-8"}, false, "UTF-8"},
+    {"CUtf8ToATerminal", {"LC_ALL=C.UTF-8"}, true, "UTF-8"},
+    {"UninstalledUtf8ToAPipe", {"LC_ALL=", "LC_CTYPE=", "LANG=en_US.UTF-8"}, false, "UTF-8"},
+    {"UninstalledUtf8ToATerminal", {"LC_ALL=", "LC_CTYPE=", "LANG=en_US.UTF-8"}, true, "UTF-8"},
+    {"UninstalledKoi8ToAPipe", {"LC_ALL=", "LC_CTYPE=ru_RU.KOI8-R", "LANG=C"}, false, "KOI8-R"},
+    {"LcAllBeforeLang", {"LC_ALL=ru_RU.KOI8-R", "LC_CTYPE=", "LANG=en_US.UTF-8"}, false, "KOI8-R"},
+};
+
+// The prompt converted from UTF-8 by iconv.
+std::string prompt_in(const char* codeset) {
+  iconv_t cd = iconv_open(codeset, "UTF-8");
+  std::string in = harness::prompt_utf8, out(4 * in.size(), '\0');
+  char* ip = in.data();
+  char* op = out.data();
+  std::size_t il = in.size(), ol = out.size();
+  iconv(cd, &ip, &il, &op, &ol);
+  iconv_close(cd);
+  out.resize(out.size() - ol);
+  return out;
+}
+
+class OutputEncoding : public testing::TestWithParam<encoding_case> {};
+
+TEST_P(OutputEncoding, IsChosenFromTheLocaleAndTheOutput) {
+  const encoding_case& c = GetParam();
+  std::string prompt = prompt_in(c.codeset);
+  ASSERT_FALSE(prompt.empty());
+  if (c.terminal) {
+    pty_session s(QUINDLE, {}, c.locale);
+    prompt.back() = '\r';  // the terminal's line feed is \r\n
+    EXPECT_TRUE(s.wait_for(prompt)) << s.screen();
+  } else {
+    auto o = harness::run(QUINDLE, "1 1\n", c.locale);
+    EXPECT_EQ(o.out.substr(0, prompt.size()), prompt);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Locales, OutputEncoding, testing::ValuesIn(encodings),
+                         [](const auto& c) { return std::string(c.param.name); });
+
 INSTANTIATE_TEST_SUITE_P(Programs, Terminal, testing::ValuesIn(programs),
                          [](const auto& c) { return std::string(c.param.name); });
 INSTANTIATE_TEST_SUITE_P(Programs, TerminalEnding,
@@ -151,5 +232,26 @@ INSTANTIATE_TEST_SUITE_P(Programs, TerminalEnding,
                          [](const auto& c) {
                            return std::string(std::get<0>(c.param).name) + std::get<1>(c.param).name;
                          });
+
+class ClosedOutput : public testing::TestWithParam<program> {};
+
+TEST_P(ClosedOutput, EndsQuietlyWhenTheReaderWentAway) {
+  // As `quindle | head -3` does when head has had its lines.
+  auto o = harness::run_with_output_closed(GetParam().path, "1.3 2.7\n1234567", env);
+  EXPECT_EQ(o.status, 3);
+  EXPECT_EQ(o.err, "");
+}
+
+TEST_P(ClosedOutput, SaysSoWhenTheOutputCannotBeWritten) {
+  auto o = harness::run("/bin/sh", "1.3 2.7\n1234567", env,
+                        {"-c", "exec \"$0\" > /dev/full", GetParam().path});
+  EXPECT_EQ(o.status, 3);
+  EXPECT_NE(o.err.find(std::string(GetParam().name) + ": cannot write the output: No space left on device"),
+            std::string::npos)
+      << o.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, ClosedOutput, testing::ValuesIn(programs),
+                         [](const auto& c) { return std::string(c.param.name); });
 
 }  // namespace

@@ -94,6 +94,14 @@ bool x_server::is_viewable(Window w) {
   return display_ && XGetWindowAttributes(display_, w, &a) && a.map_state == IsViewable;
 }
 
+std::string x_server::title(Window w) {
+  char* name = nullptr;
+  if (!display_ || !XFetchName(display_, w, &name) || !name) return "";
+  std::string t = name;
+  XFree(name);
+  return t;
+}
+
 void x_server::press_key(Window w, const char* keysym) {
   XSetInputFocus(display_, w, RevertToParent, CurrentTime);
   XSync(display_, False);

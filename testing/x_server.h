@@ -31,6 +31,8 @@ class x_server {
   /// The top-level window with this title, or 0.
   Window find(const std::string& title);
   bool is_viewable(Window w);
+  /// The window's title (WM_NAME), or "" when it has none.
+  std::string title(Window w);
   /// Gives the window the keyboard focus, then presses and releases a key (XTest).
   void press_key(Window w, const char* keysym = "space");
   /// Gives the window the focus, then types the keys one after another, gap_ms apart, as a
