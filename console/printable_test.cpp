@@ -5,8 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include "testing/texts.h"
+
 namespace console {
 namespace {
+
+using harness::repeated;
 
 struct printable_case {
   const char* name;
@@ -14,12 +18,6 @@ struct printable_case {
   std::string bytes;
   std::string shown;
 };
-
-std::string repeated(const std::string& text, int times) {
-  std::string r;
-  for (int i = 0; i < times; ++i) r += text;
-  return r;
-}
 
 void PrintTo(const printable_case& c, std::ostream* os) { *os << c.name; }
 

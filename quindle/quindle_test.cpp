@@ -20,6 +20,7 @@ using harness::run;
 
 using harness::prompt_cp866;
 using harness::prompt_utf8;
+using harness::repeated;
 
 // The rest of the output, worked out with an independent exact model of the arithmetic
 // (testing/model.py) rather than taken from the program.
@@ -118,12 +119,6 @@ struct bad_case {
   std::string message;  // part of what standard error must say
   const char* locale = "LC_ALL=C";
 };
-
-std::string repeated(const std::string& text, int times) {
-  std::string r;
-  for (int i = 0; i < times; ++i) r += text;
-  return r;
-}
 
 void PrintTo(const bad_case& c, std::ostream* os) { *os << c.name; }
 
