@@ -66,10 +66,16 @@ fuzz:
 	  if [ $$status -ne 0 ]; then tail -40 build-fuzz/$$t.log; exit 1; fi; \
 	done
 
-PACKAGES := cmake make g++ pkg-config libgtest-dev libbenchmark-dev python3 tmux dpkg-dev man-db \
-            lintian libsdl2-dev zlib1g-dev libx11-dev libxtst-dev console-setup-linux xvfb xdotool \
-            locales
-FUZZ_PACKAGES := clang libclang-rt-dev libgmp-dev libmpfr-dev
+# Every one of the 2^32 floats through the number format against the exact reference, on
+# JOBS threads. Opt-in: not part of CI.
+exhaustive:
+	$(MAKE) deps EXTRA_PACKAGES="libgmp-dev"
+	cmake --preset exhaustive $(CMAKE_FLAGS)
+	cmake --build build-exhaustive -j $(JOBS) --target number_format_sweep
+	build-exhaustive/fuzz/number_format_sweep $(JOBS)
+
+bench: configure
+	cmake --build $(BUILD) -j $(JOBS) --target bench_newton_2 bench_scene bench_text_screen
 	$(BUILD)/bench/bench_newton_2 --benchmark_repetitions=10 --benchmark_report_aggregates_only=true
 
 deb: build
