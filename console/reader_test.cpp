@@ -26,13 +26,15 @@ read_point read_from(const std::string& bytes) {
   close(p[1]);
   read_point r;
   transcript::subscribe([&r](std::string_view text) { r.shown += text; });
+  const locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", nullptr);
   {
     byte_source in(p[0]);
-    word_reader reader(in, newlocale(LC_CTYPE_MASK, "C.UTF-8", nullptr));
+    word_reader reader(in, utf8);
     r.x = reader.read_coordinate();
     r.y = reader.read_coordinate();
     reader.finish_line();
   }
+  freelocale(utf8);
   transcript::subscribe({});
   close(p[0]);
   return r;

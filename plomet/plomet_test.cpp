@@ -1,10 +1,6 @@
 // plomet as a user runs it, without a window: SDL's dummy driver, keys from standard input.
 #include <cmath>
-#include <cstdio>
-#include <fstream>
 #include <string>
-
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -52,13 +48,7 @@ TEST(Plomet, TenMillionBlankLinesBeforeThePointDoNotStallTheConsole) {
   // Each is echoed on the console in the window, which scrolls for every one of them. From a
   // file, so that the program's silence while it reads is all the harness sees: one that takes
   // seconds per million lines is ended as hanging.
-  const std::string path = testing::TempDir() + "plomet_blank_lines_" + std::to_string(getpid());
-  {
-    std::ofstream file(path, std::ios::binary);
-    file << std::string(10'000'000, '\n') << points[0].input;
-  }
-  auto o = harness::run_with_input_from(PLOMET, path, headless);
-  std::remove(path.c_str());
+  auto o = harness::run_with_long_input(PLOMET, 10'000'000, '\n', points[0].input, headless);
   EXPECT_EQ(o.out, prompt_cp866 + points[0].report);
   EXPECT_EQ(o.status, 0);
 }

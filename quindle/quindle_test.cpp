@@ -1,12 +1,8 @@
 // quindle as a user runs it: the whole output for a point, byte for byte, and bad input.
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <ostream>
 #include <string>
-
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -178,15 +174,7 @@ TEST(QuindleInput, AnEndlessWordIsRefusedAtOnce) {
 
 TEST(QuindleInput, BlankLinesBeforeThePointAreNotKept) {
   const long usual_kb = run(QUINDLE, points[0].input, {"LC_ALL=C"}).peak_kb;
-  // From a file, so that the test holds none of it when the program starts (a child's peak
-  // counts what it shared with the test before it became the program).
-  const std::string path = testing::TempDir() + "quindle_blank_lines_" + std::to_string(getpid());
-  {
-    std::ofstream file(path, std::ios::binary);
-    file << std::string(32 << 20, '\n') << points[0].input;
-  }
-  auto o = harness::run_with_input_from(QUINDLE, path, {"LC_ALL=C"});
-  std::remove(path.c_str());
+  auto o = harness::run_with_long_input(QUINDLE, 32 << 20, '\n', points[0].input, {"LC_ALL=C"});
   EXPECT_EQ(o.out, prompt_cp866 + points[0].report);
   EXPECT_EQ(o.status, 0);
   EXPECT_LT(o.peak_kb, usual_kb + 8192) << "32 MiB of blank lines";

@@ -135,6 +135,25 @@ outcome run_with_input_from(const std::string& program, const std::string& path,
   return run_child(program, "", env, {}, false, {}, path);
 }
 
+outcome run_with_long_input(const std::string& program, std::size_t count, char byte,
+                            const std::string& then, const std::vector<std::string>& env) {
+  char path[] = "/tmp/long-input-XXXXXX";
+  const int fd = mkstemp(path);
+  if (fd < 0) return {"", "mkstemp failed", -1, 0};
+  const std::string piece(64 << 10, byte);
+  bool written = true;
+  for (std::size_t left = count; left > 0 && written;) {
+    const std::size_t n = left < piece.size() ? left : piece.size();
+    written = write(fd, piece.data(), n) == static_cast<ssize_t>(n);
+    left -= n;
+  }
+  written = written && write(fd, then.data(), then.size()) == static_cast<ssize_t>(then.size());
+  close(fd);
+  outcome o = written ? run_with_input_from(program, path, env) : outcome{"", "write failed", -1, 0};
+  unlink(path);
+  return o;
+}
+
 outcome run(const std::string& program, const std::string& input,
             const std::vector<std::string>& env, const std::vector<std::string>& args) {
   return run_child(program, input, env, args, false);

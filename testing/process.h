@@ -32,6 +32,13 @@ outcome run_with_closed(const std::string& program, const std::string& input,
 outcome run_with_input_from(const std::string& program, const std::string& path,
                             const std::vector<std::string>& env = {});
 
+/// Runs `program` with standard input from a scratch file: `count` copies of `byte`, then
+/// `then`. The file is written a piece at a time, so that the test holds none of it when the
+/// program starts: a child's peak memory counts what it shared with the test before it became
+/// the program.
+outcome run_with_long_input(const std::string& program, std::size_t count, char byte,
+                            const std::string& then, const std::vector<std::string>& env = {});
+
 /// The environment of this process with `overrides` applied.
 std::vector<std::string> environment_with(const std::vector<std::string>& overrides);
 
