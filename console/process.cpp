@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <fcntl.h>
 #include <langinfo.h>
 #include <unistd.h>
 
@@ -120,6 +121,24 @@ std::string choose_output_codeset() {
   return codeset;
 }
 
+// ---- standard descriptors ----------------------------------------------------------------
+
+// A program started with standard input, output or error closed would hand that number to the
+// first descriptor a library opens (a display connection, a socket), and then read the dialogue
+// from it or write the report into it. Each closed one is opened on /dev/null, read-only: reads
+// see the end of input and writes fail, as they would on the closed descriptor.
+void open_missing_standard_descriptors() {
+  for (int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    const int opened = open("/dev/null", O_RDONLY);
+    if (opened == -1) _exit(exit_status::cannot_write);  // no way to run, nor to say why
+    if (opened != fd) {  // lower ones are open by now, so this is not expected
+      dup2(opened, fd);
+      close(opened);
+    }
+  }
+}
+
 // ---- messages -----------------------------------------------------------------------------
 
 void write_all(const char* text, std::size_t size) {
@@ -140,6 +159,7 @@ void start_message_line() {
 }  // namespace
 
 void take_charge(const char* name) {
+  open_missing_standard_descriptors();
   self.name = name;
   self.errors_on_terminal = isatty(STDERR_FILENO);
   use_output_codeset(choose_output_codeset().c_str());

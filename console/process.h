@@ -32,10 +32,12 @@ struct program_info {
 /// the usage on standard error, status bad_input). Returns when there is a run to do.
 void start_program(int argc, char** argv, const program_info& info);
 
-/// Names the program for its messages, sets the character-type locale from the environment
-/// and chooses the character set of the output, ignores SIGPIPE (a write error says it
-/// instead), installs the handlers that give the terminal its settings back on Ctrl-C, SIGTERM,
-/// SIGHUP, SIGQUIT and around Ctrl-Z, and registers the clean-up at exit.
+/// Opens any of standard input, output and error that is closed on /dev/null, read-only (so
+/// that no library's descriptor takes its number), names the program for its messages, sets
+/// the character-type locale from the environment and chooses the character set of the
+/// output, ignores SIGPIPE (a write error says it instead), installs the handlers that give
+/// the terminal its settings back on Ctrl-C, SIGTERM, SIGHUP, SIGQUIT and around Ctrl-Z, and
+/// registers the clean-up at exit.
 void take_charge(const char* name);
 
 /// The name given to take_charge.

@@ -187,6 +187,9 @@ window_news take_events() {
   SDL_Event e;
   for (;;) {
     SDL_PumpEvents();
+    // A window destroyed from outside ends the program as a closed one does; the X server
+    // says so in reply to any request about it, read here or at a repaint before.
+    if (x11::window_destroyed()) return window_news::closed;
     // SDL reports a lost Wayland connection as a request to quit, once.
     if (p.wayland && wayland::connection_lost(p.wayland)) return window_news::lost;
     if (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) <= 0) return window_news::nothing;

@@ -39,7 +39,7 @@ enum class window_news { nothing, key, closed, lost };
 
 /// Handles the window's pending events, up to the first key press: a repaint where the window
 /// was exposed or resized, a key press (modifiers and auto-repeat do not count), the user
-/// closing the window, or the Wayland compositor gone (a lost X server ends the program from
+/// closing the window (or the window destroyed from outside), or the Wayland compositor gone (a lost X server ends the program from
 /// its own handler, see x11.h).
 window_news take_events();
 

@@ -55,6 +55,15 @@ TEST(Plomet, ReportsThePointAndEndsAfterTheSeventhKey) {
   }
 }
 
+TEST(Plomet, TenMillionBlankLinesBeforeThePointDoNotStallTheConsole) {
+  // Each is echoed on the console in the window, which scrolls for every one of them. From a
+  // file, so that the program's silence while it reads is all the harness sees: one that takes
+  // seconds per million lines is ended as hanging.
+  auto o = harness::run_with_long_input(PLOMET, 10'000'000, '\n', points[0].input, headless);
+  EXPECT_EQ(o.out, prompt_cp866 + points[0].report);
+  EXPECT_EQ(o.status, 0);
+}
+
 TEST(Plomet, WithoutADisplaySaysSoAsksNothingAndEndsWithStatusOne) {
   auto o = run(PLOMET, "1 1\n", no_display);
   EXPECT_EQ(o.out,

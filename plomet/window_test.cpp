@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "testing/png_file.h"
+#include "testing/process.h"
 #include "testing/pty_session.h"
 #include "testing/scene_probes.h"
 #include "testing/x_server.h"
@@ -177,6 +178,18 @@ TEST_F(PlometWindow, ClosingTheWindowEndsTheProgramAtOnce) {
   x.close(window);
   EXPECT_EQ(session->wait_end(2000), 0) << session->screen();
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1000));
+  EXPECT_TRUE(harness::same_mode(session->mode(), session->initial_mode()));
+}
+
+TEST_F(PlometWindow, DestroyingTheWindowFromOutsideEndsTheProgramAsClosingItDoes) {
+  for (int k = 0; k < 3; ++k) x.press_key(window);
+  EXPECT_TRUE(pixel_becomes(220, 310, 0xAA00AA));
+  auto destroyed = harness::run("/usr/bin/xdotool", "", {"DISPLAY=" + x.name()},
+                                {"windowclose", std::to_string(window)});
+  ASSERT_EQ(destroyed.status, 0) << destroyed.err;
+  EXPECT_EQ(session->wait_end(2000), 0) << session->screen();
+  EXPECT_EQ(session->screen().find("X Error"), std::string::npos) << session->screen();
+  EXPECT_EQ(session->screen().find("plomet:"), std::string::npos) << session->screen();
   EXPECT_TRUE(harness::same_mode(session->mode(), session->initial_mode()));
 }
 

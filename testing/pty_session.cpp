@@ -120,6 +120,11 @@ int pty_session::wait_end(int timeout_ms) {
   return -1;
 }
 
+void pty_session::hang_up() {
+  if (master_ >= 0) close(master_);
+  master_ = -1;
+}
+
 void pty_session::signal(int sig) { kill(pid_, sig); }
 
 std::string pty_session::screen_after(const std::string& text) const {
