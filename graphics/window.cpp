@@ -55,6 +55,41 @@ const char* display_drivers() {
   return wayland ? "wayland" : nullptr;
 }
 
+// ---- what went wrong ---------------------------------------------------------------------
+
+// The way out, for every message about a display that is not there.
+constexpr const char* way_out =
+    "(xvfb-run gives a virtual X server; SDL_VIDEODRIVER=dummy runs without a display)";
+
+// Why none of `drivers` ("x11", "wayland" or both, as given to SDL) could open its display: the
+// displays by name, and whether their server runs.
+std::string cannot_open(const std::string& drivers) {
+  const bool x11 = drivers.find("x11") != std::string::npos;
+  const bool wayland = drivers.find("wayland") != std::string::npos;
+  if (!x11 && !wayland) return sdl_failure("cannot open the display");
+  auto quoted = [](const char* variable) {
+    const char* value = std::getenv(variable);
+    return std::string("\"") + (value ? value : "") + "\"";
+  };
+  std::string which = x11 ? "the X display " + quoted("DISPLAY") : "";
+  std::string server = x11 ? "an X server" : "";
+  if (wayland) {
+    const std::string either = x11 ? " or " : "";
+    which += either + "the Wayland display " + quoted("WAYLAND_DISPLAY");
+    server += either + "a Wayland compositor";
+  }
+  return "cannot open " + which + ": is " + server + " running there? " + way_out;
+}
+
+// Why the window cannot be drawn in: SDL draws only in windows of more than 8 bits a pixel.
+std::string cannot_draw() {
+  SDL_DisplayMode mode;
+  if (SDL_GetCurrentDisplayMode(0, &mode) == 0 && SDL_BITSPERPIXEL(mode.format) <= 8)
+    return "cannot draw in the window: the display has an 8-bit visual, for which SDL has no "
+           "renderer (an X server with 24-bit colour, as Xvfb -screen 0 1280x1024x24, has one)";
+  return sdl_failure("cannot draw in the window");
+}
+
 // ---- presenting -------------------------------------------------------------------------
 //
 // The picture is 640 x 480 palette indices; the window shows it at the largest whole scale
@@ -112,12 +147,15 @@ opened open_window(const surface& picture) {
   if (!by_name) {
     const char* drivers = display_drivers();
     if (!drivers)
-      return {open_failure::no_display, "no display to open: neither DISPLAY nor WAYLAND_DISPLAY is set", false};
-    SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers);
+      return {open_failure::no_display,
+              std::string("no display to open: neither DISPLAY nor WAYLAND_DISPLAY is set ") + way_out, false};
+    // Over the environment: an empty SDL_VIDEODRIVER would have SDL try every driver it has.
+    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, drivers, SDL_HINT_OVERRIDE);
   }
   // Ctrl-C and SIGTERM stay the console's: it restores the terminal.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  if (SDL_Init(SDL_INIT_VIDEO) != 0) return {open_failure::display, sdl_failure("cannot open the display"), false};
+  if (SDL_Init(SDL_INIT_VIDEO) != 0)
+    return {open_failure::display, cannot_open(by_name ? asked : display_drivers()), false};
   const char* driver = SDL_GetCurrentVideoDriver();
   driver = driver ? driver : "";
   if (!by_name && std::strcmp(driver, "x11") != 0 && std::strcmp(driver, "wayland") != 0) {
@@ -138,7 +176,7 @@ opened open_window(const surface& picture) {
   }
   p.picture = make_picture(picture);
   if (!p.picture || !SDL_GetWindowSurface(p.window)) {
-    std::string why = sdl_failure("cannot draw in the window");
+    std::string why = cannot_draw();
     close_window();
     return {open_failure::window, why, false};
   }

@@ -67,10 +67,32 @@ TEST(Plomet, TenMillionBlankLinesBeforeThePointDoNotStallTheConsole) {
 TEST(Plomet, WithoutADisplaySaysSoAsksNothingAndEndsWithStatusOne) {
   auto o = run(PLOMET, "1 1\n", no_display);
   EXPECT_EQ(o.out,
-            "Graphics error: no display to open: neither DISPLAY nor WAYLAND_DISPLAY is set\n"
+            "Graphics error: no display to open: neither DISPLAY nor WAYLAND_DISPLAY is set "
+            "(xvfb-run gives a virtual X server; SDL_VIDEODRIVER=dummy runs without a display)\n"
             "Press any key to halt:");
   EXPECT_EQ(o.status, 1);
   EXPECT_EQ(o.err, "");
+}
+
+TEST(Plomet, ADisplayThatCannotBeOpenedIsNamedWithTheWayOut) {
+  // No X server runs on display 65000, nor a Wayland compositor on a socket of that name.
+  struct {
+    std::vector<std::string> env;
+    const char* text;
+  } cases[] = {
+      {{"DISPLAY=:65000", "WAYLAND_DISPLAY="},
+       "cannot open the X display \":65000\": is an X server running there?"},
+      {{"DISPLAY=", "WAYLAND_DISPLAY=none-65000"},
+       "cannot open the Wayland display \"none-65000\": is a Wayland compositor running there?"},
+  };
+  for (auto& c : cases) {
+    c.env.insert(c.env.end(), {"LC_ALL=C", "SDL_VIDEODRIVER="});
+    auto o = run(PLOMET, "1 1\n", c.env);
+    EXPECT_EQ(o.out, std::string("Graphics error: ") + c.text +
+                         " (xvfb-run gives a virtual X server; SDL_VIDEODRIVER=dummy runs without a display)\n"
+                         "Press any key to halt:");
+    EXPECT_EQ(o.status, 1);
+  }
 }
 
 TEST(Plomet, BadInputIsReportedAndNothingIsComputed) {

@@ -156,6 +156,19 @@ TEST_F(PlometWindow, AWaitCostsNothingWhileIdle) {
   EXPECT_LE(session->wake_ups_over(1000), 5) << "woken while nothing happened";
 }
 
+TEST(PlometWindowless, AnEightBitDisplaySaysThatItHasNoRenderer) {
+  x_server eight_bit(1024, 768, 8);
+  ASSERT_TRUE(eight_bit.ok()) << "Xvfb did not start";
+  auto o = harness::run(PLOMET, "1 1\n",
+                        {"LC_ALL=C", "DISPLAY=" + eight_bit.name(), "SDL_VIDEODRIVER=", "WAYLAND_DISPLAY=",
+                         "ASAN_OPTIONS=detect_leaks=0"});
+  EXPECT_EQ(o.status, 1);
+  EXPECT_EQ(o.out.rfind("Graphics error: cannot draw in the window: the display has an 8-bit visual, "
+                        "for which SDL has no renderer", 0),
+            0u)
+      << o.out;
+}
+
 TEST_F(PlometWindow, KeysFromTheTerminalCountAsWell) {
   for (int k = 0; k < 3; ++k) x.press_key(window);
   EXPECT_TRUE(pixel_becomes(220, 310, 0xAA00AA));

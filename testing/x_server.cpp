@@ -16,16 +16,16 @@
 
 namespace harness {
 
-x_server::x_server(int width, int height) {
+x_server::x_server(int width, int height, int depth) {
   // Servers started at the same time may race for the same free display; the loser exits,
   // and is started again.
   for (int attempt = 0; attempt < 10 && !display_; ++attempt) {
     kill_server();
-    start(width, height);
+    start(width, height, depth);
   }
 }
 
-void x_server::start(int width, int height) {
+void x_server::start(int width, int height, int depth) {
   name_.clear();
   int fds[2];
   if (pipe(fds) != 0) return;
@@ -37,7 +37,7 @@ void x_server::start(int width, int height) {
     dup2(devnull, 1);
     dup2(devnull, 2);
     std::string fd = std::to_string(fds[1]);
-    std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
+    std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x" + std::to_string(depth);
     execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten",
            "tcp", static_cast<char*>(nullptr));
     _exit(127);

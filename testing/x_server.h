@@ -16,9 +16,9 @@ namespace harness {
 
 class x_server {
  public:
-  /// Starts Xvfb on a free display with one screen of the given size. ok() tells whether it
-  /// came up.
-  x_server(int width, int height);
+  /// Starts Xvfb on a free display with one screen of the given size and colour depth. ok()
+  /// tells whether it came up.
+  x_server(int width, int height, int depth = 24);
   ~x_server();
   x_server(const x_server&) = delete;
   x_server& operator=(const x_server&) = delete;
@@ -62,7 +62,7 @@ class x_server {
   std::vector<std::uint32_t> pixels(Window w, int x, int y, int width, int height);
 
  private:
-  void start(int width, int height);
+  void start(int width, int height, int depth);
   pid_t pid_ = -1;
   std::string name_;
   Display* display_ = nullptr;
