@@ -6,13 +6,14 @@ BUILD ?= build
 CMAKE_FLAGS ?=
 JOBS ?= $(shell nproc)
 PACKAGES := cmake make g++ pkg-config libgtest-dev libbenchmark-dev python3 tmux dpkg-dev man-db \
-            lintian libsdl2-dev zlib1g-dev libx11-dev libxtst-dev console-setup-linux xvfb
-FUZZ_PACKAGES := clang libclang-rt-dev
+            lintian libsdl2-dev zlib1g-dev libpng-dev libx11-dev libxtst-dev libwayland-dev \
+            console-setup-linux xvfb xdotool locales weston libdecor-0-plugin-1-cairo
+FUZZ_PACKAGES := clang libclang-rt-dev libgmp-dev libmpfr-dev
 FUZZ_SECONDS ?= 60
-FUZZ_TARGETS := coordinate number_format font raster
+FUZZ_TARGETS := coordinate reader number_format font raster
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: all deps configure build run plomet test sanitize fuzz bench install deb clean
+.PHONY: all deps configure build run plomet test sanitize fuzz exhaustive bench docs install deb clean
 
 all: build
 
@@ -65,10 +66,25 @@ fuzz:
 	  if [ $$status -ne 0 ]; then tail -40 build-fuzz/$$t.log; exit 1; fi; \
 	done
 
+# Every one of the 2^32 floats through the number format against the exact reference, on
+# JOBS threads. Opt-in: not part of CI.
+exhaustive:
+	$(MAKE) deps EXTRA_PACKAGES="libgmp-dev"
+	cmake --preset exhaustive $(CMAKE_FLAGS)
+	cmake --build build-exhaustive -j $(JOBS) --target number_format_sweep
+	build-exhaustive/fuzz/number_format_sweep $(JOBS)
+
 bench: configure
-	cmake --build $(BUILD) -j $(JOBS) --target bench_newton_2 bench_scene
+	cmake --build $(BUILD) -j $(JOBS) --target bench_newton_2 bench_scene bench_text_screen
 	$(BUILD)/bench/bench_newton_2 --benchmark_repetitions=10 --benchmark_enable_random_interleaving=true \
 	  --benchmark_report_aggregates_only=true
+	bash bench/with_xvfb.sh 1600x1200 $(BUILD)/bench/bench_scene --benchmark_repetitions=10 \
+	  --benchmark_report_aggregates_only=true
+
+# The README's picture: plomet's own finished scene for the point (1.3, 2.7), without a display.
+docs: configure
+	cmake --build $(BUILD) -j $(JOBS) --target plomet
+	printf '1.3 2.7\n1234567' | SDL_VIDEODRIVER=dummy $(BUILD)/plomet/plomet --png docs/plomet.png > /dev/null
 
 deb: build
 	cd $(BUILD) && cpack -G DEB

@@ -1,5 +1,7 @@
 // What a key press costs in plomet: drawing the next layer on the surface, and presenting the
-// surface in the window (the latter only where a display is available).
+// surface in a real window. The window's benchmarks need a display (make bench runs them on a
+// private Xvfb of 1600 x 1200, where the window is 1280 x 960); SDL's dummy driver would
+// measure only the conversion in memory.
 #include <benchmark/benchmark.h>
 
 #include "graphics/graphics.h"
@@ -21,9 +23,15 @@ BENCHMARK(BM_scene)->Unit(benchmark::kMicrosecond);
 
 bool have_window(benchmark::State& state) {
   static graphics::opened window = graphics::open_window(graphics::screen());
-  if (window.failure == graphics::open_failure::none) return true;
-  state.SkipWithError(("no window: " + window.reason).c_str());
-  return false;
+  if (window.failure != graphics::open_failure::none) {
+    state.SkipWithError(("no window: " + window.reason).c_str());
+    return false;
+  }
+  if (window.headless) {
+    state.SkipWithError("no window: SDL_VIDEODRIVER names a driver without a display");
+    return false;
+  }
+  return true;
 }
 
 // The first key wait: the hidden window appears with the report on it. Once per process.
@@ -31,7 +39,7 @@ void BM_first_show(benchmark::State& state) {
   if (!have_window(state)) return;
   for (auto _ : state) graphics::show();
 }
-BENCHMARK(BM_first_show)->Iterations(1)->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_first_show)->Iterations(1)->Repetitions(1)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 // Every later key wait: the surface converted through the palette and shown in the window.
 void BM_present(benchmark::State& state) {

@@ -1,6 +1,7 @@
 #include "input.h"
 
 #include <cerrno>
+#include <cstring>
 
 #include <poll.h>
 #include <unistd.h>
@@ -8,19 +9,10 @@
 #include "process.h"
 
 namespace console {
-namespace {
-
-constexpr int fd = STDIN_FILENO;
-
-unsigned char buffer[4096];
-int start = 0;
-int count = 0;
-bool ended = false;
-bool last_was_byte = false;  // what unread_byte may put back
 
 // Waits until the descriptor is readable; false on timeout.
-bool wait_readable(int timeout_ms) {
-  pollfd p{fd, POLLIN, 0};
+bool byte_source::wait_readable(int timeout_ms) const {
+  pollfd p{fd_, POLLIN, 0};
   for (;;) {
     int r = poll(&p, 1, timeout_ms);
     if (r > 0) return true;
@@ -29,52 +21,49 @@ bool wait_readable(int timeout_ms) {
   }
 }
 
-}  // namespace
-
-int next_byte(int timeout_ms) {
-  last_was_byte = false;
-  if (count > 0) {
-    --count;
-    last_was_byte = true;
-    return buffer[start++];
+int byte_source::next_byte(int timeout_ms, read_ahead ahead) {
+  last_was_byte_ = false;
+  if (count_ > 0) {
+    --count_;
+    last_was_byte_ = true;
+    return buffer_[start_++];
   }
-  if (ended) return end_of_input;
+  if (ended_) return end_of_input;
   flush_output();
   if (timeout_ms >= 0 && !wait_readable(timeout_ms)) return no_byte_yet;
+  const std::size_t wanted = ahead == read_ahead::one_byte ? 1 : sizeof buffer_;
   for (;;) {
-    ssize_t r = read(fd, buffer, sizeof buffer);
+    ssize_t r = read(fd_, buffer_, wanted);
     if (r > 0) {
-      start = 1;
-      count = static_cast<int>(r) - 1;
-      last_was_byte = true;
-      return buffer[0];
+      start_ = 1;
+      count_ = static_cast<std::size_t>(r) - 1;
+      last_was_byte_ = true;
+      return buffer_[0];
     }
-    if (r < 0 && errno == EINTR) continue;
-    if (r < 0 && errno == EAGAIN) {
+    if (r == 0) {
+      ended_ = true;
+      return end_of_input;
+    }
+    if (errno == EINTR) continue;
+    if (errno == EAGAIN || errno == EWOULDBLOCK) {  // a descriptor shared in non-blocking mode
       wait_readable(-1);
       continue;
     }
-    ended = true;
-    return end_of_input;
+    fail_on_input("cannot read the input", std::strerror(errno));
   }
 }
 
-void unread_byte() {
-  if (last_was_byte) {
-    --start;
-    ++count;
-    last_was_byte = false;
+void byte_source::unread_byte() {
+  if (last_was_byte_) {
+    --start_;
+    ++count_;
+    last_was_byte_ = false;
   }
 }
 
-bool has_buffered_bytes() { return count > 0; }
-
-std::string_view buffered_bytes() {
-  return {reinterpret_cast<const char*>(buffer + start), static_cast<std::size_t>(count)};
+byte_source& standard_input() {
+  static byte_source in(STDIN_FILENO);
+  return in;
 }
-
-bool at_end_of_input() { return ended && count == 0; }
-
-int input_fd() { return fd; }
 
 }  // namespace console

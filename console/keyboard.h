@@ -32,6 +32,8 @@ class key_source {
   /// True when the source delivers key presses, so that the end of standard input does not
   /// end a wait.
   virtual bool delivers_keys() const = 0;
+  /// After pump() said lost: the one-line message that says so.
+  virtual const char* lost_message() const = 0;
 };
 
 /// Plugs a source into every following wait; nullptr unplugs it. The source must outlive its
@@ -43,8 +45,9 @@ void set_key_source(key_source* source);
 /// Waits for one key press and consumes it without echo; returns its first byte (0 for a key
 /// of the key source, or at the end of input). Standard output is flushed first.
 /// On a terminal only line mode and echo are off, and only during the wait; keys typed ahead
-/// are kept; a key that sends several bytes (arrows, function keys, a non-ASCII letter) counts
-/// once; Ctrl-C still interrupts. The terminal's settings are restored on every way out,
-/// signals included. When standard input is not a terminal one byte of it is consumed, and
-/// the end of input ends the wait at once.
+/// are kept, and only the bytes of the key are read, so that what was typed or pasted after
+/// it stays in the terminal (for the shell, after the last key); a key that sends several
+/// bytes (arrows, function keys, a non-ASCII letter) counts once; Ctrl-C still interrupts. The
+/// terminal's settings are restored on every way out, signals included. When standard input
+/// is not a terminal one byte of it is consumed, and the end of input ends the wait at once.
 int getch();

@@ -7,6 +7,8 @@
 
 #include <locale.h>
 
+#include "printable.h"
+
 namespace console {
 namespace {
 
@@ -33,34 +35,17 @@ bool is_decimal_number(const std::string& w) {
   return i == n;
 }
 
-// The word as it can be shown in a one-line message: control bytes escaped, long words cut.
-std::string printable(const std::string& w) {
-  std::string s;
-  for (unsigned char c : w) {
-    if (s.size() >= 40) {
-      s += "...";
-      break;
-    }
-    if (c < 0x20 || c == 0x7f) {
-      static const char hex[] = "0123456789abcdef";
-      s += "\\x";
-      s += hex[c >> 4];
-      s += hex[c & 15];
-    } else {
-      s += static_cast<char>(c);
-    }
-  }
-  return s;
-}
+// The word as a one-line message shows it.
+std::string shown(std::string_view w, locale_t shown_in) { return printable(w, shown_in, 40); }
 
-std::string why_not_a_number(const std::string& w) {
-  std::string quoted = "\"" + printable(w) + "\"";
+std::string why_not_a_number(const std::string& w, locale_t shown_in) {
+  std::string quoted = "\"" + shown(w, shown_in) + "\"";
   std::string with_point = w;
   for (char& c : with_point)
     if (c == ',') c = '.';
   if (w.find(',') != std::string::npos && is_decimal_number(with_point))
     return quoted + " is not a number: write the decimal separator as a point, as in " +
-           printable(with_point);
+           shown(with_point, shown_in);
   return quoted + " is not a number";
 }
 
@@ -75,14 +60,18 @@ float parse_float(const std::string& w, int& error) {
 
 }  // namespace
 
-coordinate parse_coordinate(std::string_view text) {
+coordinate parse_coordinate(std::string_view text, locale_t shown_in) {
+  if (text.empty()) return {false, 0, "no number was given (end of input)"};
+  if (text.size() > longest_word)
+    return {false, 0,
+            "\"" + shown(text, shown_in) + "\" is not a number (it is longer than " +
+                std::to_string(longest_word) + " bytes)"};
   const std::string word(text);
-  if (word.empty()) return {false, 0, "no number was given (end of input)"};
-  if (!is_decimal_number(word)) return {false, 0, why_not_a_number(word)};
+  if (!is_decimal_number(word)) return {false, 0, why_not_a_number(word, shown_in)};
   int error = 0;
   float v = parse_float(word, error);
   if (error == ERANGE && std::isinf(v))
-    return {false, 0, printable(word) + " is beyond the range of a real number (about 3.4e+38)"};
+    return {false, 0, shown(word, shown_in) + " is beyond the range of a real number (about 3.4e+38)"};
   return {true, v, {}};
 }
 

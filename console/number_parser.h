@@ -2,10 +2,16 @@
 // word, for the reader and for the fuzzer.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
+#include <locale.h>
+
 namespace console {
+
+/// No number needs more bytes than this; the reader stops reading a word that passes it.
+inline constexpr std::size_t longest_word = 4096;
 
 struct coordinate {
   bool ok;
@@ -14,8 +20,10 @@ struct coordinate {
 };
 
 /// The word must be a real number in decimal notation, [+-]digits[.digits][e[+-]digits] (a
-/// point as the decimal separator in every locale), whose magnitude is within the float range;
-/// it is rounded to the nearest float. An empty word means that the input ended first.
-coordinate parse_coordinate(std::string_view word);
+/// point as the decimal separator in every locale), whose magnitude is within the float range,
+/// and at most longest_word bytes long; it is rounded to the nearest float. An empty word means
+/// that the input ended first. A problem quotes the word as the character-type locale
+/// `shown_in` can print it (see printable.h), cut after 40 bytes.
+coordinate parse_coordinate(std::string_view word, locale_t shown_in);
 
 }  // namespace console

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <fcntl.h>
 #include <langinfo.h>
 #include <unistd.h>
 
@@ -120,6 +121,24 @@ std::string choose_output_codeset() {
   return codeset;
 }
 
+// ---- standard descriptors ----------------------------------------------------------------
+
+// A program started with standard input, output or error closed would hand that number to the
+// first descriptor a library opens (a display connection, a socket), and then read the dialogue
+// from it or write the report into it. Each closed one is opened on /dev/null, read-only: reads
+// see the end of input and writes fail, as they would on the closed descriptor.
+void open_missing_standard_descriptors() {
+  for (int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    const int opened = open("/dev/null", O_RDONLY);
+    if (opened == -1) _exit(exit_status::cannot_write);  // no way to run, nor to say why
+    if (opened != fd) {  // lower ones are open by now, so this is not expected
+      dup2(opened, fd);
+      close(opened);
+    }
+  }
+}
+
 // ---- messages -----------------------------------------------------------------------------
 
 void write_all(const char* text, std::size_t size) {
@@ -140,6 +159,7 @@ void start_message_line() {
 }  // namespace
 
 void take_charge(const char* name) {
+  open_missing_standard_descriptors();
   self.name = name;
   self.errors_on_terminal = isatty(STDERR_FILENO);
   use_output_codeset(choose_output_codeset().c_str());
@@ -149,7 +169,7 @@ void take_charge(const char* name) {
 
 void start_program(int argc, char** argv, const program_info& info) {
   take_charge(info.name);
-  const command c = parse_command_line(argc, argv);
+  const command c = parse_command_line(argc, argv, info.options);
   switch (c.what) {
     case command::run:
       return;
@@ -162,8 +182,13 @@ void start_program(int argc, char** argv, const program_info& info) {
       flush_output();
       end_program(exit_status::ok);
     case command::unexpected:
-      std::fprintf(stderr, "%s: unexpected argument '%s' (the program takes none)\n", info.name,
-                   c.argument.c_str());
+      std::fprintf(stderr, "%s: unexpected argument '%s'%s\n", info.name, c.argument.c_str(),
+                   info.options.empty() ? " (the program takes none)" : "");
+      std::fputs(info.usage, stderr);
+      end_program(exit_status::bad_input);
+    case command::missing_value:
+      for (const value_option& o : info.options)
+        if (c.argument == o.name) std::fprintf(stderr, "%s: option '%s' needs a %s\n", info.name, o.name, o.value_name);
       std::fputs(info.usage, stderr);
       end_program(exit_status::bad_input);
   }

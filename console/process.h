@@ -4,7 +4,10 @@
 // layer ask it.
 #pragma once
 
+#include <span>
 #include <string_view>
+
+#include "command_line.h"
 
 namespace console {
 
@@ -20,18 +23,21 @@ struct program_info {
   const char* name;
   const char* version;
   const char* usage;  // the text of --help, several lines
+  std::span<const value_option> options = {};
 };
 
 /// First thing in main: takes charge of the process (take_charge) and answers the command
-/// line: --help and --version (text on standard output, status ok), any other argument (a
-/// one-line error and the usage on standard error, status bad_input). Returns only when there
-/// are no arguments.
+/// line: --help and --version (text on standard output, status ok); the program's options
+/// (their values stored); anything else, or an option without its value (a one-line error and
+/// the usage on standard error, status bad_input). Returns when there is a run to do.
 void start_program(int argc, char** argv, const program_info& info);
 
-/// Names the program for its messages, sets the character-type locale from the environment
-/// and chooses the character set of the output, ignores SIGPIPE (a write error says it
-/// instead), installs the handlers that give the terminal its settings back on Ctrl-C, SIGTERM,
-/// SIGHUP, SIGQUIT and around Ctrl-Z, and registers the clean-up at exit.
+/// Opens any of standard input, output and error that is closed on /dev/null, read-only (so
+/// that no library's descriptor takes its number), names the program for its messages, sets
+/// the character-type locale from the environment and chooses the character set of the
+/// output, ignores SIGPIPE (a write error says it instead), installs the handlers that give
+/// the terminal its settings back on Ctrl-C, SIGTERM, SIGHUP, SIGQUIT and around Ctrl-Z, and
+/// registers the clean-up at exit.
 void take_charge(const char* name);
 
 /// The name given to take_charge.

@@ -17,7 +17,8 @@ struct settings {
 
 settings t;
 
-void apply(const termios& mode) { tcsetattr(STDIN_FILENO, TCSANOW, &mode); }
+// False when the terminal refuses the settings (EIO once it has hung up, say).
+bool apply(const termios& mode) { return tcsetattr(STDIN_FILENO, TCSANOW, &mode) == 0; }
 
 }  // namespace
 
@@ -32,13 +33,16 @@ bool save() {
   return true;
 }
 
-void enter_key_mode() {
-  t.in_key_mode = 1;
-  apply(t.keys);
+bool enter_key_mode() {
+  t.in_key_mode = 1;  // first: a Ctrl-Z in between must find the settings to hand back
+  if (apply(t.keys)) return true;
+  t.in_key_mode = 0;
+  return false;
 }
 
 void leave_key_mode() {
-  apply(t.saved);
+  if (!t.in_key_mode) return;
+  apply(t.saved);  // a terminal that refuses them has hung up: nothing is left to restore
   t.in_key_mode = 0;
 }
 

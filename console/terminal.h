@@ -10,8 +10,9 @@ namespace console::terminal {
 /// is not one.
 bool save();
 
-/// Line editing and echo off, for one key wait; and back to the saved settings after it.
-void enter_key_mode();
+/// Line editing and echo off, for one key wait; false when the terminal refuses (it has hung
+/// up, say), and then nothing changed. And back to the saved settings after the wait.
+bool enter_key_mode();
 void leave_key_mode();
 
 /// Gives the saved settings back if a wait has changed them.

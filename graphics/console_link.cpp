@@ -23,11 +23,13 @@ class window_keys final : public console::key_source {
     switch (take_events()) {
       case window_news::key: return console::pumped::key;
       case window_news::closed: return console::pumped::closed;
+      case window_news::lost: return console::pumped::lost;
       case window_news::nothing: break;
     }
     return console::pumped::nothing;
   }
   bool delivers_keys() const override { return !headless(); }
+  const char* lost_message() const override { return lost_wayland; }
 
   std::vector<std::string> titles;  // for the waits to come
   std::size_t next_title = 0;

@@ -44,9 +44,16 @@ TEST(Font, RejectsTruncatedAndCorruptFiles) {
   auto no_table = good;
   no_table[2] = 0;
   EXPECT_FALSE(parse_psf(no_table));
-  // A table cut short still gives the glyphs it names.
+  // A table cut short still gives the glyphs it names: here it ends in the middle of glyph
+  // 65's second code point, after its first ('A').
   std::vector<std::uint8_t> short_table(good.begin(), good.begin() + 4 + 4096 + 2 * 65 + 3);
-  EXPECT_TRUE(parse_psf(short_table));
+  auto cut = parse_psf(short_table);
+  ASSERT_TRUE(cut);
+  ASSERT_TRUE(cut->glyph(U'A'));
+  EXPECT_EQ((*cut->glyph(U'A'))[0], 65);
+  EXPECT_EQ(cut->glyph(0x0416), nullptr);
+  EXPECT_EQ(cut->glyph(U'B'), nullptr);
+  EXPECT_EQ(cut->by_code_point.size(), 1u);
   // PSF2 with sizes that do not add up.
   std::vector<std::uint8_t> psf2 = {0x72, 0xB5, 0x4A, 0x86, 0, 0, 0, 0, 32, 0, 0, 0, 1, 0, 0, 0,
                                     0xFF, 0xFF, 0xFF, 0x7F, 16, 0, 0, 0, 16, 0, 0, 0, 8, 0, 0, 0};

@@ -10,6 +10,7 @@
 #include "surface.h"
 #include "text_screen.h"
 #include "window.h"
+#include "x11.h"
 
 namespace {
 
@@ -33,6 +34,7 @@ void initgraph(int* gdriver, int* gmode, const char* /*path*/) {
     g.failure = "only the detected 640x480 16-colour mode is available";
     return;
   }
+  graphics::x11::handle_errors();  // never Xlib's own handlers, which dump and exit
   graphics::opened o = graphics::open_window(g.picture);
   g.failure = o.reason;
   switch (o.failure) {

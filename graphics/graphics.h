@@ -24,11 +24,11 @@ inline constexpr int grDisplayError = -3;
 inline constexpr int grWindowError = -4;
 
 /// Opens the graphics surface. With *gdriver == DETECT the display is detected: an X11 or
-/// Wayland display (DISPLAY or WAYLAND_DISPLAY), or the SDL video driver named in
-/// SDL_VIDEODRIVER (its "dummy" driver serves as a display without a window; keys then come
-/// from standard input). On success *gdriver and *gmode name the 640 x 480, 16-colour mode,
-/// the text the program writes appears on the surface as on a console, and key waits watch
-/// the window too. No driver file is loaded: `path` is accepted and not used.
+/// Wayland display (DISPLAY or WAYLAND_DISPLAY; X11 when both are set), or the SDL video
+/// driver named in SDL_VIDEODRIVER (its "dummy" driver serves as a display without a window;
+/// keys then come from standard input). On success *gdriver and *gmode name the 640 x 480,
+/// 16-colour mode, the text the program writes appears on the surface as on a console, and
+/// key waits watch the window too. No driver file is loaded: `path` is accepted and not used.
 void initgraph(int* gdriver, int* gmode, const char* path);
 
 /// grOk after a successful initgraph, a negative code otherwise.

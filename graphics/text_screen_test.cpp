@@ -1,9 +1,13 @@
 #include "text_screen.h"
 
+#include <cstring>
+#include <memory>
+#include <random>
 #include <string>
 
 #include <gtest/gtest.h>
 
+#include "raster.h"
 #include "surface.h"
 
 namespace graphics {
@@ -57,12 +61,89 @@ TEST(TextScreen, WrapsAtEightyColumnsAndScrollsPastTheLastRow) {
 }
 
 TEST(TextScreen, WithoutAFontDrawsNothing) {
-  fill(canvas, 0);
+  fill(canvas, 7);  // not the background, which a glyph's cell would be drawn in
   text_screen t(canvas, std::nullopt);
   t.write("AAAA\nAAAA");
-  for (int y = 0; y < 32; ++y)
-    for (int x = 0; x < 32; ++x) ASSERT_EQ(canvas.pixels[y][x], 0);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) ASSERT_EQ(canvas.pixels[y][x], 7);
 }
+
+// The console as it was drawn before its rows became a ring: every glyph at once, and every line
+// feed at the last row a move of the whole picture. The ring must leave the same pixels after
+// every write.
+class line_by_line {
+ public:
+  line_by_line(surface& s, std::optional<font> f) : s_(s), font_(std::move(f)) {}
+
+  void write(std::string_view cp866) {
+    for (unsigned char c : cp866) {
+      if (c == '\n') {
+        new_line();
+      } else if (c == '\r') {
+        column_ = 0;
+      } else {
+        if (column_ == text_columns) new_line();
+        put_glyph(c);
+        ++column_;
+      }
+    }
+  }
+
+ private:
+  void new_line() {
+    column_ = 0;
+    if (++row_ < text_rows) return;
+    row_ = text_rows - 1;
+    auto& p = s_.pixels;
+    std::memmove(&p[0][0], &p[16][0], sizeof p - 16 * sizeof p[0]);
+    std::memset(&p[height - 16][0], 0, 16 * sizeof p[0]);
+  }
+
+  void put_glyph(unsigned char c) {
+    if (!font_) return;
+    // The block font knows 'A' and 0x86 only, and has no '?' to stand in for the rest.
+    const auto* g = font_->glyph(c == 0x86 ? char32_t{0x0416} : char32_t{c});
+    for (int r = 0; r < 16; ++r)
+      for (int b = 0; b < 8; ++b)
+        s_.pixels[row_ * 16 + r][column_ * 8 + b] = g && ((*g)[r] & (0x80 >> b)) ? 15 : 0;
+  }
+
+  surface& s_;
+  std::optional<font> font_;
+  int column_ = 0;
+  int row_ = 0;
+};
+
+class TextScreenRing : public testing::TestWithParam<bool> {};
+
+TEST_P(TextScreenRing, LeavesEveryPixelAsDrawingLineByLineDoes) {
+  std::mt19937 random(7);  // a fixed seed: the same writes on every run
+  auto ring = std::make_unique<surface>();
+  auto reference = std::make_unique<surface>();
+  // A picture under the text, so that what scrolls is not only text and black.
+  fill(*ring, 0);
+  for (int i = 0; i < 60; ++i)
+    draw_line(*ring, random() % width, random() % height, random() % width, random() % height,
+              static_cast<std::uint8_t>(1 + random() % 14));
+  *reference = *ring;
+  const bool with_font = GetParam();
+  text_screen t(*ring, with_font ? std::optional<font>(block_font()) : std::nullopt);
+  line_by_line old(*reference, with_font ? std::optional<font>(block_font()) : std::nullopt);
+  const char alphabet[] = {'A', 'A', 'B', ' ', '\x86', '\n', '\n', '\r'};
+  for (int w = 0; w < 400; ++w) {
+    // Mostly short writes, some of them long enough to scroll the screen more than once over.
+    const std::size_t length = w % 50 == 49 ? 3000 : random() % 120;
+    std::string text;
+    for (std::size_t i = 0; i < length; ++i) text += alphabet[random() % sizeof alphabet];
+    t.write(text);
+    old.write(text);
+    ASSERT_EQ(std::memcmp(ring->pixels, reference->pixels, sizeof ring->pixels), 0)
+        << "after write " << w << " of " << length << " bytes";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Fonts, TextScreenRing, testing::Bool(),
+                         [](const auto& c) { return std::string(c.param ? "WithAFont" : "WithoutAFont"); });
 
 }  // namespace
 }  // namespace graphics

@@ -8,6 +8,7 @@
 #include <SDL.h>
 
 #include "palette.h"
+#include "wayland.h"
 #include "x11.h"
 
 namespace graphics {
@@ -15,13 +16,13 @@ namespace {
 
 // The SDL side of the program, owned here alone.
 struct presenter {
-  const surface* picture = nullptr;
   SDL_Window* window = nullptr;
-  SDL_Renderer* renderer = nullptr;
-  SDL_Texture* texture = nullptr;
+  SDL_Surface* picture = nullptr;    // the surface's palette indices, read where they are
+  SDL_Surface* converted = nullptr;  // the picture in the window's pixel format, 640 x 480
   bool shown = false;
   bool headless = false;
-  int connection_fd = -1;  // the display connection, watched while waiting; -1 for none
+  int x11_fd = -1;                // the X connection, watched while waiting
+  wl_display* wayland = nullptr;  // the Wayland connection, watched while waiting
 };
 
 presenter p;
@@ -39,6 +40,94 @@ int window_scale() {
   return s < 1 ? 1 : s;
 }
 
+// The SDL video drivers to try, in order, for the display systems that are there, or nullptr
+// when there is none. Only those that are there are tried, so a missing one does not
+// complain. With both, X11 comes first: under XWayland the window manager gives the window
+// its title bar and close button, which SDL's Wayland driver has only where a decoration
+// plugin is installed.
+const char* display_drivers() {
+  auto is_set = [](const char* name) {
+    const char* value = std::getenv(name);
+    return value && *value;
+  };
+  const bool x11 = is_set("DISPLAY"), wayland = is_set("WAYLAND_DISPLAY");
+  if (x11) return wayland ? "x11,wayland" : "x11";
+  return wayland ? "wayland" : nullptr;
+}
+
+// ---- what went wrong ---------------------------------------------------------------------
+
+// The way out, for every message about a display that is not there.
+constexpr const char* way_out =
+    "(xvfb-run gives a virtual X server; SDL_VIDEODRIVER=dummy runs without a display)";
+
+// Why none of `drivers` ("x11", "wayland" or both, as given to SDL) could open its display: the
+// displays by name, and whether their server runs.
+std::string cannot_open(const std::string& drivers) {
+  const bool x11 = drivers.find("x11") != std::string::npos;
+  const bool wayland = drivers.find("wayland") != std::string::npos;
+  if (!x11 && !wayland) return sdl_failure("cannot open the display");
+  auto quoted = [](const char* variable) {
+    const char* value = std::getenv(variable);
+    return std::string("\"") + (value ? value : "") + "\"";
+  };
+  std::string which = x11 ? "the X display " + quoted("DISPLAY") : "";
+  std::string server = x11 ? "an X server" : "";
+  if (wayland) {
+    const std::string either = x11 ? " or " : "";
+    which += either + "the Wayland display " + quoted("WAYLAND_DISPLAY");
+    server += either + "a Wayland compositor";
+  }
+  return "cannot open " + which + ": is " + server + " running there? " + way_out;
+}
+
+// Why the window cannot be drawn in: SDL draws only in windows of more than 8 bits a pixel.
+std::string cannot_draw() {
+  SDL_DisplayMode mode;
+  if (SDL_GetCurrentDisplayMode(0, &mode) == 0 && SDL_BITSPERPIXEL(mode.format) <= 8)
+    return "cannot draw in the window: the display has an 8-bit visual, for which SDL has no "
+           "renderer (an X server with 24-bit colour, as Xvfb -screen 0 1280x1024x24, has one)";
+  return sdl_failure("cannot draw in the window");
+}
+
+// ---- presenting -------------------------------------------------------------------------
+//
+// The picture is 640 x 480 palette indices; the window shows it at the largest whole scale
+// that fits, centred, with black around it. No GL is needed for that: the picture is
+// converted through the palette and scaled into the window's own pixels (its framebuffer), and
+// those are handed to the display system.
+
+// A window framebuffer of the display system's own (X11: shared-memory images), instead of
+// SDL's default of a GL texture behind it, which loads the whole GL stack for one picture.
+// SDL 2.26's Wayland driver has no framebuffer of its own, so there SDL's texture stays.
+void prefer_native_framebuffer(const char* driver) {
+  if (std::strcmp(driver, "wayland") != 0) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+}
+
+// The surface's pixels as an 8-bit SDL surface with the 16-colour palette, without a copy.
+// SDL only reads them: the surface is the source of every blit.
+SDL_Surface* make_picture(const surface& s) {
+  SDL_Surface* picture = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(&s.pixels[0][0]),
+                                                            width, height, 8, width, SDL_PIXELFORMAT_INDEX8);
+  if (!picture) return nullptr;
+  SDL_Color colours[16];
+  for (int i = 0; i < 16; ++i)
+    colours[i] = {static_cast<Uint8>(palette[i] >> 16), static_cast<Uint8>(palette[i] >> 8),
+                  static_cast<Uint8>(palette[i]), 255};
+  SDL_SetPaletteColors(picture->format->palette, colours, 0, 16);
+  return picture;
+}
+
+// Where the picture goes in a window of w x h: the largest whole scale that fits (at least 1),
+// centred; in a window smaller than the picture, the picture's middle shows.
+SDL_Rect placement(int w, int h) {
+  int s = std::min(w / width, h / height);
+  if (s < 1) s = 1;
+  return {(w - width * s) / 2, (h - height * s) / 2, width * s, height * s};
+}
+
+// ---- events ------------------------------------------------------------------------------
+
 bool is_modifier(SDL_Keycode k) {
   switch (k) {
     case SDLK_LSHIFT: case SDLK_RSHIFT: case SDLK_LCTRL: case SDLK_RCTRL: case SDLK_LALT:
@@ -55,18 +144,18 @@ bool is_modifier(SDL_Keycode k) {
 opened open_window(const surface& picture) {
   const char* asked = std::getenv("SDL_VIDEODRIVER");
   const bool by_name = asked && *asked;
-  const char* display = std::getenv("DISPLAY");
-  const char* wayland = std::getenv("WAYLAND_DISPLAY");
   if (!by_name) {
-    if (!(display && *display) && !(wayland && *wayland))
-      return {open_failure::no_display, "no display to open: neither DISPLAY nor WAYLAND_DISPLAY is set", false};
-    // Only the display that is there is tried, so a missing one does not complain.
-    SDL_SetHint(SDL_HINT_VIDEODRIVER, wayland && *wayland ? "wayland,x11" : "x11");
+    const char* drivers = display_drivers();
+    if (!drivers)
+      return {open_failure::no_display,
+              std::string("no display to open: neither DISPLAY nor WAYLAND_DISPLAY is set ") + way_out, false};
+    // Over the environment: an empty SDL_VIDEODRIVER would have SDL try every driver it has.
+    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, drivers, SDL_HINT_OVERRIDE);
   }
   // Ctrl-C and SIGTERM stay the console's: it restores the terminal.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-  if (SDL_Init(SDL_INIT_VIDEO) != 0) return {open_failure::display, sdl_failure("cannot open the display"), false};
+  if (SDL_Init(SDL_INIT_VIDEO) != 0)
+    return {open_failure::display, cannot_open(by_name ? asked : display_drivers()), false};
   const char* driver = SDL_GetCurrentVideoDriver();
   driver = driver ? driver : "";
   if (!by_name && std::strcmp(driver, "x11") != 0 && std::strcmp(driver, "wayland") != 0) {
@@ -75,6 +164,7 @@ opened open_window(const surface& picture) {
     return {open_failure::no_display, why, false};
   }
   p.headless = std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "offscreen") == 0;
+  prefer_native_framebuffer(driver);
 
   const int s = window_scale();
   p.window = SDL_CreateWindow("plomet", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width * s,
@@ -84,21 +174,14 @@ opened open_window(const surface& picture) {
     close_window();
     return {open_failure::window, why, false};
   }
-  p.renderer = SDL_CreateRenderer(p.window, -1, 0);
-  if (!p.renderer) p.renderer = SDL_CreateRenderer(p.window, -1, SDL_RENDERER_SOFTWARE);
-  if (p.renderer) {
-    SDL_RenderSetLogicalSize(p.renderer, width, height);
-    SDL_RenderSetIntegerScale(p.renderer, SDL_TRUE);
-    p.texture = SDL_CreateTexture(p.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                  width, height);
-  }
-  if (!p.texture) {
-    std::string why = sdl_failure("cannot draw in the window");
+  p.picture = make_picture(picture);
+  if (!p.picture || !SDL_GetWindowSurface(p.window)) {
+    std::string why = cannot_draw();
     close_window();
     return {open_failure::window, why, false};
   }
-  if (std::strcmp(driver, "x11") == 0) p.connection_fd = x11::watch_connection(p.window);
-  p.picture = &picture;
+  if (std::strcmp(driver, "x11") == 0) p.x11_fd = x11::watch_connection(p.window);
+  if (std::strcmp(driver, "wayland") == 0) p.wayland = wayland::connection(p.window);
   return {open_failure::none, {}, p.headless};
 }
 
@@ -118,21 +201,21 @@ void set_title(const char* title) {
 }
 
 void present() {
-  if (!p.texture) return;
-  void* pixels = nullptr;
-  int pitch = 0;
-  if (SDL_LockTexture(p.texture, nullptr, &pixels, &pitch) == 0) {
-    const auto& s = p.picture->pixels;
-    for (int y = 0; y < height; ++y) {
-      auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(pixels) + y * pitch);
-      for (int x = 0; x < width; ++x) row[x] = palette[s[y][x] & 15];
-    }
-    SDL_UnlockTexture(p.texture);
+  if (!p.picture) return;
+  SDL_Surface* out = SDL_GetWindowSurface(p.window);  // made again after a resize
+  if (!out) return;
+  if (!p.converted || p.converted->format->format != out->format->format) {
+    if (p.converted) SDL_FreeSurface(p.converted);
+    p.converted = SDL_CreateRGBSurfaceWithFormat(0, width, height, out->format->BitsPerPixel,
+                                                 out->format->format);
+    if (!p.converted) return;
   }
-  SDL_SetRenderDrawColor(p.renderer, 0, 0, 0, 255);
-  SDL_RenderClear(p.renderer);
-  SDL_RenderCopy(p.renderer, p.texture, nullptr, nullptr);
-  SDL_RenderPresent(p.renderer);
+  SDL_Rect to = placement(out->w, out->h);
+  SDL_FillRect(out, nullptr, SDL_MapRGB(out->format, 0, 0, 0));
+  // Through the palette at 640 x 480, then nearest-pixel scaling within one pixel format.
+  SDL_BlitSurface(p.picture, nullptr, p.converted, nullptr);
+  SDL_BlitScaled(p.converted, nullptr, out, &to);
+  SDL_UpdateWindowSurface(p.window);
 }
 
 // SDL_PollEvent reads the display connection only once per pass over its queue; events that a
@@ -142,6 +225,11 @@ window_news take_events() {
   SDL_Event e;
   for (;;) {
     SDL_PumpEvents();
+    // A window destroyed from outside ends the program as a closed one does; the X server
+    // says so in reply to any request about it, read here or at a repaint before.
+    if (x11::window_destroyed()) return window_news::closed;
+    // SDL reports a lost Wayland connection as a request to quit, once.
+    if (p.wayland && wayland::connection_lost(p.wayland)) return window_news::lost;
     if (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) <= 0) return window_news::nothing;
     switch (e.type) {
       case SDL_QUIT:
@@ -160,14 +248,19 @@ window_news take_events() {
   }
 }
 
-int window_descriptor() { return p.connection_fd; }
+int window_descriptor() {
+  if (p.x11_fd >= 0) return p.x11_fd;
+  if (p.wayland) return wayland::descriptor_to_watch(p.wayland);
+  return -1;
+}
 
-// Without a descriptor to watch (Wayland), the window's events are looked at this often.
-int poll_interval_ms() { return p.connection_fd >= 0 || p.headless ? -1 : 10; }
+// Without a descriptor to watch (a display system other than X11 and Wayland), the window's
+// events are looked at this often.
+int poll_interval_ms() { return p.x11_fd >= 0 || p.wayland || p.headless ? -1 : 10; }
 
 void close_window() {
-  if (p.texture) SDL_DestroyTexture(p.texture);
-  if (p.renderer) SDL_DestroyRenderer(p.renderer);
+  if (p.converted) SDL_FreeSurface(p.converted);
+  if (p.picture) SDL_FreeSurface(p.picture);
   if (p.window) SDL_DestroyWindow(p.window);
   p = presenter{};
   SDL_Quit();

@@ -1,6 +1,7 @@
 // plomet: interpolates x^1.75 + y^1.75 at a point on a 10 x 10 grid of spacing 0.5 from the
 // origin, reports the value and its error, then draws the sampled surface as an oblique 3D
 // picture, one layer per key press.
+#include <cstdio>
 #include <string>
 
 #include "console/keyboard.h"
@@ -9,6 +10,8 @@
 #include "console/text.h"
 #include "graphics/console_link.h"
 #include "graphics/graphics.h"
+#include "graphics/png.h"
+#include "graphics/surface.h"
 #include "plomet/function.h"
 #include "plomet/globals.h"
 #include "plomet/graph.h"
@@ -17,7 +20,8 @@
 namespace {
 
 const std::string usage = std::string(
-    "Usage: plomet [-h | --help | --version]\n"
+    "Usage: plomet [--png FILE]\n"
+    "       plomet -h | --help | --version\n"
     "Interpolates x^1.75 + y^1.75 at a point with Newton's forward-difference\n"
     "formula for two variables on the 10 x 10 grid of spacing 0.5 over [0, 4.5]^2\n"
     "(a point outside it is extrapolated), prints the result with its error, then\n"
@@ -33,18 +37,32 @@ const std::string usage = std::string(
     "the surface, the point's construction lines, and its height with a circle; the\n"
     "seventh key ends the program, and so does closing the window.\n"
     "\n"
-    "Needs an X11 or Wayland display (DISPLAY, WAYLAND_DISPLAY); with\n"
-    "SDL_VIDEODRIVER=dummy it runs without one, the picture in memory only and the\n"
-    "keys from standard input.\n"
+    "  --png FILE  when the seventh key ends the scene, also write the finished\n"
+    "              picture to FILE: a 640x480 PNG of 8-bit indices into the 16 colours\n"
+    "\n"
+    "Needs an X11 or Wayland display (DISPLAY, WAYLAND_DISPLAY; X11 when both are\n"
+    "set); with SDL_VIDEODRIVER=dummy it runs without one, the picture in memory\n"
+    "only and the keys from standard input.\n"
     "\n"
     "Exit status: 0 after a run; 1 when no graphics display can be opened, or it\n"
-    "goes away; 2 when the point cannot be read or an argument is given; 3 when the\n"
-    "output cannot be written.\n";
+    "goes away; 2 when the point cannot be read or an argument is wrong; 3 when the\n"
+    "output or the picture cannot be written.\n";
+
+// Writes the finished picture to `file`; a file that cannot be written is reported on
+// standard error, naming it and the reason. False then.
+bool keep_picture(const char* file) {
+  const std::string why = graphics::write_png(graphics::screen(), file);
+  if (why.empty()) return true;
+  std::fprintf(stderr, "%s: cannot write the picture to %s: %s\n", console::program_name(), file, why.c_str());
+  return false;
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  console::start_program(argc, argv, {"plomet", QUINDLE_VERSION, usage.c_str()});
+  const char* png = nullptr;
+  const console::value_option options[] = {{"--png", "FILE", &png}};
+  console::start_program(argc, argv, {"plomet", QUINDLE_VERSION, usage.c_str(), options});
 
   int gdriver = DETECT, gmode = 0, errorcode = 0;
   clrscr();
@@ -66,5 +84,6 @@ int main(int argc, char** argv) {
   graphics::title_key_waits(scene_titles());
   graph();
   console::flush_output();
+  if (png && !keep_picture(png)) return console::exit_status::cannot_write;
   return console::exit_status::ok;
 }

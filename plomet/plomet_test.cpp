@@ -1,11 +1,22 @@
 // plomet as a user runs it, without a window: SDL's dummy driver, keys from standard input.
 #include <cmath>
+#include <cstdio>
+#include <filesystem>
 #include <string>
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include "graphics/graphics.h"
+#include "graphics/surface.h"
 #include "plomet/function.h"
+#include "plomet/globals.h"
+#include "plomet/graph.h"
+#include "plomet/scene_fixture.h"
+#include "report/report.h"
+#include "testing/png_file.h"
 #include "testing/process.h"
+#include "testing/pty_session.h"
 #include "testing/texts.h"
 
 namespace {
@@ -44,13 +55,44 @@ TEST(Plomet, ReportsThePointAndEndsAfterTheSeventhKey) {
   }
 }
 
+TEST(Plomet, TenMillionBlankLinesBeforeThePointDoNotStallTheConsole) {
+  // Each is echoed on the console in the window, which scrolls for every one of them. From a
+  // file, so that the program's silence while it reads is all the harness sees: one that takes
+  // seconds per million lines is ended as hanging.
+  auto o = harness::run_with_long_input(PLOMET, 10'000'000, '\n', points[0].input, headless);
+  EXPECT_EQ(o.out, prompt_cp866 + points[0].report);
+  EXPECT_EQ(o.status, 0);
+}
+
 TEST(Plomet, WithoutADisplaySaysSoAsksNothingAndEndsWithStatusOne) {
   auto o = run(PLOMET, "1 1\n", no_display);
   EXPECT_EQ(o.out,
-            "Graphics error: no display to open: neither DISPLAY nor WAYLAND_DISPLAY is set\n"
+            "Graphics error: no display to open: neither DISPLAY nor WAYLAND_DISPLAY is set "
+            "(xvfb-run gives a virtual X server; SDL_VIDEODRIVER=dummy runs without a display)\n"
             "Press any key to halt:");
   EXPECT_EQ(o.status, 1);
   EXPECT_EQ(o.err, "");
+}
+
+TEST(Plomet, ADisplayThatCannotBeOpenedIsNamedWithTheWayOut) {
+  // No X server runs on display 65000, nor a Wayland compositor on a socket of that name.
+  struct {
+    std::vector<std::string> env;
+    const char* text;
+  } cases[] = {
+      {{"DISPLAY=:65000", "WAYLAND_DISPLAY="},
+       "cannot open the X display \":65000\": is an X server running there?"},
+      {{"DISPLAY=", "WAYLAND_DISPLAY=none-65000"},
+       "cannot open the Wayland display \"none-65000\": is a Wayland compositor running there?"},
+  };
+  for (auto& c : cases) {
+    c.env.insert(c.env.end(), {"LC_ALL=C", "SDL_VIDEODRIVER="});
+    auto o = run(PLOMET, "1 1\n", c.env);
+    EXPECT_EQ(o.out, std::string("Graphics error: ") + c.text +
+                         " (xvfb-run gives a virtual X server; SDL_VIDEODRIVER=dummy runs without a display)\n"
+                         "Press any key to halt:");
+    EXPECT_EQ(o.status, 1);
+  }
 }
 
 TEST(Plomet, BadInputIsReportedAndNothingIsComputed) {
@@ -67,6 +109,102 @@ TEST(Plomet, HelpSaysWhatTheOutputAndTheKeysMean) {
   for (const char* told : {"Usage: plomet", "Ytochn=", "kol_razb=", "y~", "p=", "[0, 4.5]^2",
                            "extrapolated", "seventh key", "SDL_VIDEODRIVER=dummy"})
     EXPECT_NE(help.out.find(told), std::string::npos) << told;
+}
+
+// The surface at the end of the scene for a point, drawn here by the same scene code from the
+// same grid and interpolation as the program's.
+const graphics::surface& finished_scene(float px, float py) {
+  static answering_keys instant;
+  _x = px;
+  _y = py;
+  sample(9.0f, power);
+  y = core::newton_2(_x, _y, 0, 0, 0.5f, 0.5f, 10, 10);
+  console::set_key_source(&instant);
+  graph();
+  console::set_key_source(nullptr);
+  return graphics::screen();
+}
+
+std::string scratch(const std::string& name) {
+  return (std::filesystem::temp_directory_path() / (std::to_string(getpid()) + "-" + name)).string();
+}
+
+TEST(PlometPicture, IsTheFinishedSurfaceAndTheRunIsOtherwiseTheSame) {
+  const struct {
+    const char* input;
+    float x, y;
+  } cases[] = {
+      {"1.3 2.7\n1234567", 1.3f, 2.7f},  // the README's point
+      {"6\n0.25\n1234567", 6.0f, 0.25f},  // outside the square: lines beyond the grid
+  };
+  for (const auto& c : cases) {
+    const std::string path = scratch("scene.png");
+    auto with = run(PLOMET, c.input, headless, {"--png", path});
+    auto without = run(PLOMET, c.input, headless);
+    EXPECT_EQ(with.status, 0) << c.input;
+    EXPECT_EQ(with.err, "");
+    EXPECT_EQ(with.out, without.out);
+    harness::png_file file = harness::read_png(path);
+    std::remove(path.c_str());
+    ASSERT_EQ(file.error, "");
+    ASSERT_EQ(file.width, graphics::width);
+    ASSERT_EQ(file.height, graphics::height);
+    ASSERT_EQ(file.bit_depth, 8);
+    ASSERT_EQ(file.palette.size(), 16u);
+    const graphics::surface& expected = finished_scene(c.x, c.y);
+    int differ = 0;
+    for (int py = 0; py < graphics::height; ++py)
+      for (int px = 0; px < graphics::width; ++px)
+        differ += file.pixels[static_cast<std::size_t>(py * graphics::width + px)] != expected.pixels[py][px];
+    EXPECT_EQ(differ, 0) << c.input;
+  }
+}
+
+TEST(PlometPicture, ThatCannotBeWrittenIsReportedAfterTheSceneWithStatusThree) {
+  const struct {
+    const char* file;
+    const char* reason;
+  } cases[] = {
+      {"/nonexistent-directory/scene.png", "No such file or directory"},
+      {"/dev/full", "No space left on device"},
+  };
+  for (const auto& c : cases) {
+    auto o = run(PLOMET, "1.3 2.7\nabcdefg", headless, {"--png", c.file});
+    EXPECT_EQ(o.status, 3);
+    EXPECT_EQ(o.err, std::string("plomet: cannot write the picture to ") + c.file + ": " + c.reason + "\n");
+    EXPECT_EQ(o.out, prompt_cp866 + points[0].report) << "the whole run first";
+  }
+}
+
+TEST(PlometPicture, ThatCannotBeWrittenLeavesTheTerminalAsItWas) {
+  harness::pty_session s(PLOMET, {"--png=/nonexistent-directory/scene.png"}, headless);
+  ASSERT_TRUE(s.wait_for("x=")) << s.screen();
+  s.type("1.3\r2.7\r");
+  for (int k = 0; k < 7; ++k) {
+    ASSERT_TRUE(s.wait_key_mode()) << s.screen();
+    EXPECT_EQ(s.screen().find("cannot write"), std::string::npos) << "not before the scene ends";
+    s.type("q");
+    s.still_running_after(30);
+  }
+  EXPECT_EQ(s.wait_end(), 3);
+  EXPECT_TRUE(s.wait_for("plomet: cannot write the picture to /nonexistent-directory/scene.png", 500))
+      << s.screen();
+  EXPECT_TRUE(harness::same_mode(s.mode(), s.initial_mode()));
+}
+
+TEST(Plomet, TakesAPictureFileAndNoOtherArgument) {
+  auto help = run(PLOMET, "", headless, {"--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_NE(help.out.find("--png FILE"), std::string::npos) << help.out;
+  for (const auto& args : {std::vector<std::string>{"--png"}, {"--png="}}) {
+    auto o = run(PLOMET, "1 1\n", headless, args);
+    EXPECT_EQ(o.status, 2) << args[0];
+    EXPECT_EQ(o.err.rfind("plomet: option '--png' needs a FILE\nUsage: plomet", 0), 0u) << o.err;
+    EXPECT_EQ(o.out, "");
+  }
+  auto other = run(PLOMET, "1 1\n", headless, {"--png", "x.png", "--pngs"});
+  EXPECT_EQ(other.status, 2);
+  EXPECT_EQ(other.err.rfind("plomet: unexpected argument '--pngs'\n", 0), 0u) << other.err;
 }
 
 TEST(PlometFunction, IsTheSumOfTheTwoPowers) {

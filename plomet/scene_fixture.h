@@ -22,6 +22,7 @@ class answering_keys final : public console::key_source {
   int poll_interval_ms() const override { return -1; }
   console::pumped pump() override { return console::pumped::key; }
   bool delivers_keys() const override { return true; }
+  const char* lost_message() const override { return ""; }
 
  private:
   std::function<void()> on_wait_;

@@ -1,13 +1,21 @@
 // plomet with a real window on a private X server, driven through the terminal and the window
 // as a person does: the window appears at the first key wait, each key press in it adds the
-// next layer, and closing the window or losing the display ends the program properly.
+// next layer, it shows the surface pixel for pixel at a whole scale however it is resized or
+// covered, a wait costs nothing while idle, and closing the window or losing the display ends
+// the program properly.
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
+#include <filesystem>
 #include <thread>
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include "testing/png_file.h"
+#include "testing/process.h"
 #include "testing/pty_session.h"
+#include "testing/scene_probes.h"
 #include "testing/x_server.h"
 
 namespace {
@@ -23,7 +31,7 @@ class PlometWindow : public testing::Test {
     // that SDL loads (D-Bus, Mesa) leave allocations behind at exit. The rest of the suite,
     // plomet on the dummy driver included, keeps it on.
     session = std::make_unique<pty_session>(
-        PLOMET, std::vector<std::string>{},
+        PLOMET, std::vector<std::string>{"--png", picture},
         std::vector<std::string>{"LC_ALL=C", "DISPLAY=" + x.name(), "SDL_VIDEODRIVER=",
                                  "WAYLAND_DISPLAY=", "ASAN_OPTIONS=detect_leaks=0"});
     ASSERT_TRUE(session->wait_for("x=")) << session->screen();
@@ -49,7 +57,12 @@ class PlometWindow : public testing::Test {
     return eventually([&] { return x.pixel(window, px, py) == rgb; });
   }
 
+  void TearDown() override { std::remove(picture.c_str()); }
+
   x_server x{1024, 768};  // room for the 640 x 480 window at scale 1
+  // Where plomet keeps the finished picture, when the seventh key ends the scene.
+  const std::string picture = (std::filesystem::temp_directory_path() /
+                               (std::to_string(getpid()) + "-window.png")).string();
   std::unique_ptr<pty_session> session;
   unsigned long window = 0;
 };
@@ -64,26 +77,26 @@ TEST_F(PlometWindow, ShowsTheReportThenOneLayerPerKeyPressInTheWindow) {
     return false;
   }));
 
-  struct probe {
-    int x, y;
-    std::uint32_t rgb;
-  };
-  const probe layers[] = {
-      {160, 200, 0xFFFFFF},  // value axis
-      {200, 335, 0x00AA00},  // domain line y = 0.5
-      {220, 310, 0xAA00AA},  // stalk of node (2, 0)
-      {232, 279, 0x0000AA},  // wireframe vertex (4, 4)
-      {238, 320, 0xAA0000},  // from x = 1.3 on the x axis to the foot
-      {175, 291, 0xFFFF55},  // circle around (173, 401 - 15 * 7.269767)
-  };
-  for (const probe& p : layers) {
+  for (const harness::probe& p : harness::layer_probes) {
     x.press_key(window);
     EXPECT_TRUE(pixel_becomes(p.x, p.y, p.rgb)) << p.x << "," << p.y << " is " << std::hex << x.pixel(window, p.x, p.y);
   }
   EXPECT_TRUE(session->still_running_after(100));
+  const std::vector<std::uint32_t> shown = x.pixels(window, 0, 0, 640, 480);
   x.press_key(window, "Return");
   EXPECT_EQ(session->wait_end(), 0);
   EXPECT_TRUE(harness::same_mode(session->mode(), session->initial_mode()));
+
+  // What the window showed is the surface, pixel for pixel, through the palette.
+  harness::png_file file = harness::read_png(picture);
+  ASSERT_EQ(file.error, "");
+  ASSERT_EQ(file.pixels.size(), shown.size());
+  int differ = 0;
+  for (std::size_t i = 0; i < shown.size(); ++i) {
+    const auto& c = file.palette.at(file.pixels[i]);
+    differ += shown[i] != static_cast<std::uint32_t>(c[0] << 16 | c[1] << 8 | c[2]);
+  }
+  EXPECT_EQ(differ, 0);
 }
 
 TEST_F(PlometWindow, TheTitleSaysWhatTheNextKeyDoes) {
@@ -101,6 +114,59 @@ TEST_F(PlometWindow, TheTitleSaysWhatTheNextKeyDoes) {
     x.press_key(window);
   }
   EXPECT_EQ(session->wait_end(), 0);
+}
+
+TEST_F(PlometWindow, AResizedWindowShowsThePictureAtTheLargestWholeScaleCentred) {
+  x.press_key(window);
+  ASSERT_TRUE(pixel_becomes(160, 200, 0xFFFFFF));  // the value axis, at scale 1 and no border
+  // 1000 x 700: scale 1, the picture 180 pixels from the left and 110 from the top.
+  x.resize(window, 1000, 700);
+  EXPECT_TRUE(pixel_becomes(180 + 160, 110 + 200, 0xFFFFFF));
+  EXPECT_EQ(x.pixel(window, 160, 200), 0x000000u);
+  EXPECT_EQ(x.pixel(window, 180 + 639, 110 + 320), 0xFFFFFFu);  // the x axis's tip
+  EXPECT_EQ(x.pixel(window, 180 + 640, 110 + 320), 0x000000u);  // the border beyond it
+  // 1290 x 970: scale 2, 5 pixels of border all round; each picture pixel is 2 x 2.
+  x.resize(window, 1290, 970);
+  EXPECT_TRUE(pixel_becomes(5 + 2 * 160, 5 + 2 * 200, 0xFFFFFF));
+  EXPECT_EQ(x.pixel(window, 5 + 2 * 160 + 1, 5 + 2 * 200 + 1), 0xFFFFFFu);
+  EXPECT_EQ(x.pixel(window, 5 + 2 * 160 + 2, 5 + 2 * 200), 0x000000u);
+  EXPECT_EQ(x.pixel(window, 4, 5 + 2 * 320), 0x000000u);
+  // Smaller than the picture: its middle shows, 70 columns and 40 rows cut off each side.
+  x.resize(window, 500, 400);
+  EXPECT_TRUE(pixel_becomes(160 - 70, 200 - 40, 0xFFFFFF));
+  x.press_key(window);
+  EXPECT_TRUE(pixel_becomes(200 - 70, 335 - 40, 0x00AA00)) << "the next layer at the same place";
+}
+
+TEST_F(PlometWindow, WhatWasCoveredIsDrawnAgain) {
+  for (int k = 0; k < 3; ++k) x.press_key(window);
+  ASSERT_TRUE(pixel_becomes(220, 310, 0xAA00AA));
+  x.cover(window);  // a white window over it for a moment
+  EXPECT_TRUE(pixel_becomes(300, 100, 0x000000));
+  EXPECT_TRUE(pixel_becomes(220, 310, 0xAA00AA));
+  EXPECT_EQ(x.pixel(window, 160, 200), 0xFFFFFFu);
+}
+
+TEST_F(PlometWindow, AWaitCostsNothingWhileIdle) {
+  x.press_key(window);
+  ASSERT_TRUE(pixel_becomes(160, 200, 0xFFFFFF));
+  // Settled (the last picture's replies in), then a second of nothing: polling every 10 ms
+  // would wake it a hundred times.
+  ASSERT_TRUE(session->still_running_after(300));
+  EXPECT_LE(session->wake_ups_over(1000), 5) << "woken while nothing happened";
+}
+
+TEST(PlometWindowless, AnEightBitDisplaySaysThatItHasNoRenderer) {
+  x_server eight_bit(1024, 768, 8);
+  ASSERT_TRUE(eight_bit.ok()) << "Xvfb did not start";
+  auto o = harness::run(PLOMET, "1 1\n",
+                        {"LC_ALL=C", "DISPLAY=" + eight_bit.name(), "SDL_VIDEODRIVER=", "WAYLAND_DISPLAY=",
+                         "ASAN_OPTIONS=detect_leaks=0"});
+  EXPECT_EQ(o.status, 1);
+  EXPECT_EQ(o.out.rfind("Graphics error: cannot draw in the window: the display has an 8-bit visual, "
+                        "for which SDL has no renderer", 0),
+            0u)
+      << o.out;
 }
 
 TEST_F(PlometWindow, KeysFromTheTerminalCountAsWell) {
@@ -125,6 +191,18 @@ TEST_F(PlometWindow, ClosingTheWindowEndsTheProgramAtOnce) {
   x.close(window);
   EXPECT_EQ(session->wait_end(2000), 0) << session->screen();
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1000));
+  EXPECT_TRUE(harness::same_mode(session->mode(), session->initial_mode()));
+}
+
+TEST_F(PlometWindow, DestroyingTheWindowFromOutsideEndsTheProgramAsClosingItDoes) {
+  for (int k = 0; k < 3; ++k) x.press_key(window);
+  EXPECT_TRUE(pixel_becomes(220, 310, 0xAA00AA));
+  auto destroyed = harness::run("/usr/bin/xdotool", "", {"DISPLAY=" + x.name()},
+                                {"windowclose", std::to_string(window)});
+  ASSERT_EQ(destroyed.status, 0) << destroyed.err;
+  EXPECT_EQ(session->wait_end(2000), 0) << session->screen();
+  EXPECT_EQ(session->screen().find("X Error"), std::string::npos) << session->screen();
+  EXPECT_EQ(session->screen().find("plomet:"), std::string::npos) << session->screen();
   EXPECT_TRUE(harness::same_mode(session->mode(), session->initial_mode()));
 }
 

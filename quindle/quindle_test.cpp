@@ -1,4 +1,6 @@
 // quindle as a user runs it: the whole output for a point, byte for byte, and bad input.
+#include <cstdlib>
+#include <filesystem>
 #include <ostream>
 #include <string>
 
@@ -14,6 +16,7 @@ using harness::run;
 
 using harness::prompt_cp866;
 using harness::prompt_utf8;
+using harness::repeated;
 
 // The rest of the output, worked out with an independent exact model of the arithmetic
 // (testing/model.py) rather than taken from the program.
@@ -69,10 +72,34 @@ TEST(Quindle, WritesUtf8InAUtf8Locale) {
   }
 }
 
-TEST(Quindle, ReadsNumbersWithAPointInEveryLocale) {
-  // A locale whose own decimal separator is a comma changes nothing.
-  auto o = run(QUINDLE, "1.3 2.7\n", {"LC_ALL=C.UTF-8", "LC_NUMERIC=de_DE.UTF-8"});
+// A locale whose decimal separator is a comma, built for the test (no such locale need be
+// installed): the program reads the point as the separator in it all the same.
+class QuindleInACommaLocale : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    char dir[] = "/tmp/comma-locale-XXXXXX";
+    if (!mkdtemp(dir)) return;
+    locales = dir;
+    const std::string build = "localedef -i de_DE -f UTF-8 " + locales + "/de_DE.UTF-8 >/dev/null 2>&1";
+    if (std::system(build.c_str()) != 0) return;
+    // Whether it really is one.
+    auto radix = run("/usr/bin/locale", "", {"LOCPATH=" + locales, "LC_ALL=de_DE.UTF-8"}, {"decimal_point"});
+    built = radix.out == ",\n";
+  }
+  static void TearDownTestSuite() {
+    if (!locales.empty()) std::filesystem::remove_all(locales);
+  }
+  void SetUp() override {
+    if (!built) GTEST_SKIP() << "no comma locale could be built with localedef (Debian's locales)";
+  }
+  static inline std::string locales;
+  static inline bool built = false;
+};
+
+TEST_F(QuindleInACommaLocale, ReadsNumbersWithAPoint) {
+  auto o = run(QUINDLE, "1.3 2.7\n", {"LOCPATH=" + locales, "LC_ALL=de_DE.UTF-8"});
   EXPECT_EQ(o.out, prompt_utf8 + points[0].report);
+  EXPECT_EQ(o.status, 0);
 }
 
 TEST(Quindle, TheOriginGivesNotANumberForTheError) {
@@ -84,8 +111,9 @@ TEST(Quindle, TheOriginGivesNotANumberForTheError) {
 
 struct bad_case {
   const char* name;
-  const char* input;
-  const char* message;  // part of what standard error must say
+  std::string input;
+  std::string message;  // part of what standard error must say
+  const char* locale = "LC_ALL=C";
 };
 
 void PrintTo(const bad_case& c, std::ostream* os) { *os << c.name; }
@@ -93,7 +121,7 @@ void PrintTo(const bad_case& c, std::ostream* os) { *os << c.name; }
 class QuindleBadInput : public testing::TestWithParam<bad_case> {};
 
 TEST_P(QuindleBadInput, SaysWhatIsWrongAndComputesNothing) {
-  auto o = run(QUINDLE, GetParam().input, {"LC_ALL=C"});
+  auto o = run(QUINDLE, GetParam().input, {GetParam().locale});
   EXPECT_EQ(o.status, 2);
   EXPECT_NE(o.err.find(GetParam().message), std::string::npos) << o.err;
   EXPECT_EQ(o.err.find('\n'), o.err.size() - 1) << "one line: " << o.err;
@@ -110,8 +138,54 @@ INSTANTIATE_TEST_SUITE_P(
                     bad_case{"MissingY", "1.5\n", "y: no number was given"},
                     bad_case{"TrailingLetter", "1.5 2x\n", "y: \"2x\" is not a number"},
                     bad_case{"Hexadecimal", "0x10 1\n", "x: \"0x10\" is not a number"},
-                    bad_case{"Infinity", "inf 1\n", "x: \"inf\" is not a number"}),
+                    bad_case{"Infinity", "inf 1\n", "x: \"inf\" is not a number"},
+                    // The word as the locale can print it: a C1 control (CSI, which would
+                    // clear the screen), bytes that are not UTF-8 and controls as \xNN; a
+                    // letter as it is, and a long word cut between two letters.
+                    bad_case{"ControlSequence", "\xc2\x9b" "2J 1\n",
+                             "x: \"\\xc2\\x9b2J\" is not a number", "LC_ALL=C.UTF-8"},
+                    bad_case{"NotUtf8", "\xff\xfe\x01 1\n", "x: \"\\xff\\xfe\\x01\" is not a number",
+                             "LC_ALL=C.UTF-8"},
+                    bad_case{"Letters", "\xd0\xb6\xd1\x83\xd0\xba 1\n",
+                             "x: \"\xd0\xb6\xd1\x83\xd0\xba\" is not a number", "LC_ALL=C.UTF-8"},
+                    bad_case{"LettersInTheCLocale", "\xd0\xb6 1\n",
+                             "x: \"\\xd0\\xb6\" is not a number"},
+                    bad_case{"CutBetweenLetters", "a" + repeated("\xd0\xb6", 25) + " 1\n",
+                             "x: \"a" + repeated("\xd0\xb6", 20) + "...\" is not a number",
+                             "LC_ALL=C.UTF-8"},
+                    // No number is that long: refused as soon as the word passes 4 KiB.
+                    bad_case{"LongerThanAnyNumber", std::string(5000, '7') + " 1\n",
+                             "x: \"7777777777777777777777777777777777777777...\" is not a number "
+                             "(it is longer than 4096 bytes)"}),
     [](const auto& c) { return std::string(c.param.name); });
+
+// Input no person types but a device, a file or a pipe can give: it is read in bounded memory,
+// and a read that fails says so.
+TEST(QuindleInput, AnEndlessWordIsRefusedAtOnce) {
+  const long usual_kb = run(QUINDLE, points[0].input, {"LC_ALL=C"}).peak_kb;
+  auto o = harness::run_with_input_from(QUINDLE, "/dev/zero", {"LC_ALL=C"});
+  EXPECT_EQ(o.status, 2);
+  EXPECT_NE(o.err.find("x: \"" + repeated("\\x00", 10) + "...\" is not a number (it is longer than "
+                       "4096 bytes)\n"),
+            std::string::npos)
+      << o.err;
+  EXPECT_LT(o.peak_kb, usual_kb + 4096);
+}
+
+TEST(QuindleInput, BlankLinesBeforeThePointAreNotKept) {
+  const long usual_kb = run(QUINDLE, points[0].input, {"LC_ALL=C"}).peak_kb;
+  auto o = harness::run_with_long_input(QUINDLE, 32 << 20, '\n', points[0].input, {"LC_ALL=C"});
+  EXPECT_EQ(o.out, prompt_cp866 + points[0].report);
+  EXPECT_EQ(o.status, 0);
+  EXPECT_LT(o.peak_kb, usual_kb + 8192) << "32 MiB of blank lines";
+}
+
+TEST(QuindleInput, AFailingReadIsNotTakenForTheEndOfInput) {
+  auto o = harness::run_with_input_from(QUINDLE, "/", {"LC_ALL=C"});
+  EXPECT_EQ(o.status, 2);
+  EXPECT_EQ(o.err, "quindle: cannot read the input: Is a directory\n");
+  EXPECT_EQ(o.out.find("Ytochn"), std::string::npos) << o.out;
+}
 
 TEST(Quindle, AnswersHelpAndVersionAndRejectsOtherArguments) {
   auto help = run(QUINDLE, "", {}, {"--help"});

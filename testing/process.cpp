@@ -3,8 +3,11 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <fstream>
 
+#include <fcntl.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -32,13 +35,22 @@ int status_of(int wait_status) {
   return -1;
 }
 
+long wake_ups(int pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  const std::string key = "voluntary_ctxt_switches:";
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind(key, 0) == 0) return std::stol(line.substr(key.size()));
+  return -1;
+}
+
 namespace {
 
 outcome run_child(const std::string& program, const std::string& input,
                   const std::vector<std::string>& env, const std::vector<std::string>& args,
-                  bool output_closed) {
+                  bool output_closed, const std::vector<int>& closed = {},
+                  const std::string& input_path = {}) {
   int in[2], out[2], err[2];
-  if (pipe(in) != 0 || pipe(out) != 0 || pipe(err) != 0) return {"", "pipe failed", -1};
+  if (pipe(in) != 0 || pipe(out) != 0 || pipe(err) != 0) return {"", "pipe failed", -1, 0};
   std::vector<std::string> environment = environment_with(env);
   std::vector<char*> envp, argv;
   for (auto& e : environment) envp.push_back(e.data());
@@ -52,9 +64,16 @@ outcome run_child(const std::string& program, const std::string& input,
   pid_t pid = fork();
   if (pid == 0) {
     dup2(in[0], 0);
+    if (!input_path.empty()) {
+      int file = open(input_path.c_str(), O_RDONLY);
+      if (file < 0) _exit(126);
+      dup2(file, 0);
+      close(file);
+    }
     dup2(out[1], 1);
     dup2(err[1], 2);
     for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) close(fd);
+    for (int fd : closed) close(fd);
     signal(SIGPIPE, SIG_DFL);
     execve(program.c_str(), argv.data(), envp.data());
     _exit(127);
@@ -65,7 +84,7 @@ outcome run_child(const std::string& program, const std::string& input,
   signal(SIGPIPE, SIG_IGN);
   if (output_closed) close(out[0]);
 
-  outcome o{"", "", -1};
+  outcome o{"", "", -1, 0};
   std::size_t written = 0;
   int to_child = in[1];
   if (input.empty()) {
@@ -106,12 +125,43 @@ outcome run_child(const std::string& program, const std::string& input,
   close(err[0]);
   int ws = 0;
   if (out_open || err_open) kill(pid, SIGKILL);
-  waitpid(pid, &ws, 0);
+  rusage usage{};
+  wait4(pid, &ws, 0, &usage);
   o.status = status_of(ws);
+  o.peak_kb = usage.ru_maxrss;
   return o;
 }
 
 }  // namespace
+
+outcome run_with_closed(const std::string& program, const std::string& input,
+                        const std::vector<int>& closed, const std::vector<std::string>& env) {
+  return run_child(program, input, env, {}, false, closed);
+}
+
+outcome run_with_input_from(const std::string& program, const std::string& path,
+                            const std::vector<std::string>& env) {
+  return run_child(program, "", env, {}, false, {}, path);
+}
+
+outcome run_with_long_input(const std::string& program, std::size_t count, char byte,
+                            const std::string& then, const std::vector<std::string>& env) {
+  char path[] = "/tmp/long-input-XXXXXX";
+  const int fd = mkstemp(path);
+  if (fd < 0) return {"", "mkstemp failed", -1, 0};
+  const std::string piece(64 << 10, byte);
+  bool written = true;
+  for (std::size_t left = count; left > 0 && written;) {
+    const std::size_t n = left < piece.size() ? left : piece.size();
+    written = write(fd, piece.data(), n) == static_cast<ssize_t>(n);
+    left -= n;
+  }
+  written = written && write(fd, then.data(), then.size()) == static_cast<ssize_t>(then.size());
+  close(fd);
+  outcome o = written ? run_with_input_from(program, path, env) : outcome{"", "write failed", -1, 0};
+  unlink(path);
+  return o;
+}
 
 outcome run(const std::string& program, const std::string& input,
             const std::vector<std::string>& env, const std::vector<std::string>& args) {

@@ -99,6 +99,12 @@ bool pty_session::still_running_after(int ms) {
   return true;
 }
 
+long pty_session::wake_ups_over(int ms) {
+  const long before = wake_ups(pid_);
+  if (!still_running_after(ms)) return -1;
+  return wake_ups(pid_) - before;
+}
+
 int pty_session::wait_end(int timeout_ms) {
   if (status_ >= 0) return status_;
   auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
@@ -112,6 +118,11 @@ int pty_session::wait_end(int timeout_ms) {
     drain(10);
   }
   return -1;
+}
+
+void pty_session::hang_up() {
+  if (master_ >= 0) close(master_);
+  master_ = -1;
 }
 
 void pty_session::signal(int sig) { kill(pid_, sig); }

@@ -32,8 +32,14 @@ class pty_session {
   bool wait_key_mode(int timeout_ms = 5000);
   /// True while the program has not ended; collects output meanwhile for `ms` milliseconds.
   bool still_running_after(int ms);
+  /// How often the program went to sleep waiting during the next `ms` milliseconds (see
+  /// wake_ups in process.h), collecting output meanwhile; -1 when it ended.
+  long wake_ups_over(int ms);
   /// Waits for the end and returns the exit status or 128 + signal; -1 on timeout.
   int wait_end(int timeout_ms = 5000);
+  /// Closes the terminal's other side, as when the terminal window goes away: the program's
+  /// terminal hangs up. Nothing can be typed or seen after it.
+  void hang_up();
   /// Sends a signal to the program.
   void signal(int sig);
   /// Bytes written after the first occurrence of `text` (all of them if it is absent).

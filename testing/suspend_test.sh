@@ -20,26 +20,52 @@ wait_screen() {
   echo "not seen: $1"; tm capture-pane -p -t t; exit 1
 }
 
+# The pane's terminal, and the program's process once it runs.
+key_mode() { stty -F "$tty" -a | grep -q -- '-icanon'; }
+running() { ! ps -o stat= -p "$pid" | grep -q T; }
+reads() { awk '/^syscr:/ { print $2 }' "/proc/$pid/io"; }
+# Polls a condition for at most 5 s.
+wait_until() {
+  for _ in $(seq 500); do
+    "$@" && return 0
+    sleep 0.01
+  done
+  echo "never: $*"; tm capture-pane -p -t t; exit 1
+}
+# The program waits for a key: it runs, in the foreground, with the terminal in key mode.
+wait_key_wait() { wait_until running; wait_until key_mode; }
+# Types one key and waits until the program has read it.
+press() {
+  local before
+  before=$(reads)
+  tm send-keys -t t "$1"
+  wait_until read_since "$before"
+}
+read_since() { [ "$(reads)" -gt "$1" ]; }
+
 tm new-session -d -s t -x 120 -y 50 "env -i PATH=$PATH TERM=xterm HOME=$work LC_ALL=C.UTF-8 SDL_VIDEODRIVER=dummy bash --norc --noprofile -i"
 tm send-keys -t t "PS1='ready> '; stty -g > $work/before" Enter
 wait_screen '^ready>'
 tm send-keys -t t "$program" Enter
 wait_screen '^x='
+tty=$(tm display-message -p -t t '#{pane_tty}')
+pid=$(ps -o pid= --ppid "$(tm display-message -p -t t '#{pane_pid}')" | tr -d ' ')
 tm send-keys -t t "1.3" Enter
 wait_screen '^y='
 tm send-keys -t t "2.7" Enter
 wait_screen '^kol_razb=10'
-sleep 0.2
+wait_key_wait
 tm send-keys -t t C-z
 wait_screen 'Stopped'
-tm send-keys -t t "stty -g > $work/stopped" Enter
-sleep 0.3
-tm send-keys -t t "fg; echo status=\$?; stty -g > $work/after" Enter
-sleep 0.3
-# Back in key mode: a key press is taken at once, without Enter and without echo.
-for _ in $(seq "$keys"); do tm send-keys -t t "k"; sleep 0.05; done
-wait_screen '^status='
-sleep 0.2
+tm send-keys -t t "stty -g > $work/stopped; echo saved" Enter
+wait_screen '^saved$'
+tm send-keys -t t "fg; echo status=\$?; stty -g > $work/after; echo finished" Enter
+# Back in key mode: a key press is taken at once, without Enter and without echo. One key per
+# wait, as a person presses them.
+for _ in $(seq "$((keys - 1))"); do wait_key_wait; press k; done
+wait_key_wait
+tm send-keys -t t k
+wait_screen '^finished$'
 screen=$(tm capture-pane -p -t t)
 fail=0
 grep -q '^status=0$' <<<"$screen" || { echo "program did not end with status 0"; fail=1; }

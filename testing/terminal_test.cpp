@@ -21,13 +21,14 @@ struct program {
   const char* path;
   int keys;  // key presses after the report
   const char* last_line;  // the start of the report's last block
+  const char* exact;      // the exact value at (1.3, 2.7), as the report writes it
 };
 
 void PrintTo(const program& p, std::ostream* os) { *os << p.name; }
 
 const program programs[] = {
-    {"quindle", QUINDLE, 1, "kol_razb=10"},
-    {"plomet", PLOMET, 7, "kol_razb=10"},
+    {"quindle", QUINDLE, 1, "kol_razb=10", "Ytochn=56.000202"},
+    {"plomet", PLOMET, 7, "kol_razb=10", "Ytochn=7.269753"},
 };
 
 const std::vector<std::string> env = {"LC_ALL=C.UTF-8", "SDL_VIDEODRIVER=dummy"};
@@ -55,7 +56,7 @@ TEST_P(Terminal, EchoesTheCoordinatesButNotTheKeys) {
   // again and would echo what arrives.
   for (int k = 1; k < GetParam().keys; ++k) {
     s.type("q");
-    s.still_running_after(30);
+    ASSERT_TRUE(s.still_running_after(30)) << "ended after " << k << " keys";
     ASSERT_TRUE(s.wait_key_mode()) << s.screen();
   }
   s.type("q");
@@ -95,6 +96,35 @@ TEST_P(Terminal, AnArrowKeyIsOneKeyPress) {
   s.type("\x1b[A");
   EXPECT_EQ(s.wait_end(), 0);
   EXPECT_TRUE(harness::same_mode(s.mode(), s.initial_mode()));
+}
+
+TEST_P(Terminal, LinesTypedAheadOfTheDialogueAreRead) {
+  pty_session s(GetParam().path, {}, env);
+  s.type("1.3\r2.7\r");  // before the prompt is there
+  ASSERT_TRUE(s.wait_for(GetParam().last_line)) << s.screen();
+  EXPECT_NE(s.screen().find(GetParam().exact), std::string::npos) << s.screen();
+  ASSERT_TRUE(s.wait_key_mode()) << s.screen();
+  s.type(std::string(GetParam().keys, 'k'));
+  EXPECT_EQ(s.wait_end(), 0);
+}
+
+TEST_P(Terminal, WhatIsPastedAfterTheLastKeyStaysForTheShell) {
+  // The program, then a shell's read of the line that is left in the terminal.
+  pty_session s("/bin/sh", {"-c", std::string(GetParam().path) + "; read rest; echo \"rest=[$rest]\""},
+                env);
+  enter_point(s);
+  s.type(std::string(GetParam().keys, 'k') + "abcdef\r");  // at once, as a paste arrives
+  EXPECT_TRUE(s.wait_for("rest=[abcdef]")) << s.screen();
+  EXPECT_EQ(s.wait_end(), 0);
+}
+
+TEST_P(Terminal, AHangUpAtAKeyWaitEndsTheProgramEvenWhenTheSignalIsIgnored) {
+  // Started with SIGHUP ignored (nohup does it), so it lives on: from then on the terminal
+  // refuses key mode and reads give the end of input, and every wait ends at once.
+  pty_session s("/bin/sh", {"-c", std::string("trap '' HUP; exec ") + GetParam().path}, env);
+  enter_point(s);
+  s.hang_up();
+  EXPECT_EQ(s.wait_end(2000), 0);
 }
 
 enum class moment { x_prompt, y_prompt, key_wait };

@@ -16,16 +16,16 @@
 
 namespace harness {
 
-x_server::x_server(int width, int height) {
+x_server::x_server(int width, int height, int depth) {
   // Servers started at the same time may race for the same free display; the loser exits,
   // and is started again.
   for (int attempt = 0; attempt < 10 && !display_; ++attempt) {
     kill_server();
-    start(width, height);
+    start(width, height, depth);
   }
 }
 
-void x_server::start(int width, int height) {
+void x_server::start(int width, int height, int depth) {
   name_.clear();
   int fds[2];
   if (pipe(fds) != 0) return;
@@ -37,7 +37,7 @@ void x_server::start(int width, int height) {
     dup2(devnull, 1);
     dup2(devnull, 2);
     std::string fd = std::to_string(fds[1]);
-    std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
+    std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x" + std::to_string(depth);
     execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten",
            "tcp", static_cast<char*>(nullptr));
     _exit(127);
@@ -66,17 +66,30 @@ void x_server::kill_server() {
 
 namespace {
 
+// The window's title: the UTF-8 one of current window managers, else the classic one.
+std::string title_of(Display* d, Window w) {
+  std::string title;
+  XTextProperty text{};
+  if (XGetTextProperty(d, w, &text, XInternAtom(d, "_NET_WM_NAME", False)) && text.value) {
+    title.assign(reinterpret_cast<const char*>(text.value), text.nitems);
+    XFree(text.value);
+    return title;
+  }
+  char* name = nullptr;
+  if (XFetchName(d, w, &name) && name) {
+    title = name;
+    XFree(name);
+  }
+  return title;
+}
+
 Window find_in(Display* d, Window parent, const std::string& title) {
   Window root, up, *children = nullptr;
   unsigned n = 0;
   if (!XQueryTree(d, parent, &root, &up, &children, &n)) return 0;
   Window found = 0;
   for (unsigned i = 0; i < n && !found; ++i) {
-    char* name = nullptr;
-    if (XFetchName(d, children[i], &name) && name) {
-      if (title == name) found = children[i];
-      XFree(name);
-    }
+    if (title_of(d, children[i]) == title) found = children[i];
     if (!found) found = find_in(d, children[i], title);
   }
   if (children) XFree(children);
@@ -94,17 +107,15 @@ bool x_server::is_viewable(Window w) {
   return display_ && XGetWindowAttributes(display_, w, &a) && a.map_state == IsViewable;
 }
 
-std::string x_server::title(Window w) {
-  char* name = nullptr;
-  if (!display_ || !XFetchName(display_, w, &name) || !name) return "";
-  std::string t = name;
-  XFree(name);
-  return t;
+std::string x_server::title(Window w) { return display_ ? title_of(display_, w) : ""; }
+
+void x_server::focus(Window w) {
+  XSetInputFocus(display_, w, RevertToParent, CurrentTime);
+  XSync(display_, False);
 }
 
 void x_server::press_key(Window w, const char* keysym) {
-  XSetInputFocus(display_, w, RevertToParent, CurrentTime);
-  XSync(display_, False);
+  focus(w);
   KeyCode code = XKeysymToKeycode(display_, XStringToKeysym(keysym));
   XTestFakeKeyEvent(display_, code, True, 0);
   XTestFakeKeyEvent(display_, code, False, 20);
@@ -124,6 +135,18 @@ void x_server::type_keys(Window w, const std::vector<std::string>& keysyms, int 
   XSync(display_, False);
 }
 
+void x_server::move_pointer(int x, int y) {
+  XTestFakeMotionEvent(display_, DefaultScreen(display_), x, y, 0);
+  XSync(display_, False);
+}
+
+void x_server::click(int x, int y) {
+  XTestFakeMotionEvent(display_, DefaultScreen(display_), x, y, 0);
+  XTestFakeButtonEvent(display_, 1, True, 20);
+  XTestFakeButtonEvent(display_, 1, False, 20);
+  XSync(display_, False);
+}
+
 void x_server::close(Window w) {
   XEvent e{};
   e.xclient.type = ClientMessage;
@@ -136,12 +159,57 @@ void x_server::close(Window w) {
   XSync(display_, False);
 }
 
+void x_server::resize(Window w, int width, int height) {
+  // At the top left, so that all of it stays on the screen and can be looked at.
+  XMoveResizeWindow(display_, w, 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height));
+  XSync(display_, False);
+}
+
+std::pair<int, int> x_server::size(Window w) {
+  XWindowAttributes a{};
+  if (!display_ || !XGetWindowAttributes(display_, w, &a)) return {0, 0};
+  return {a.width, a.height};
+}
+
+void x_server::cover(Window w) {
+  XWindowAttributes a{};
+  if (!XGetWindowAttributes(display_, w, &a)) return;
+  Window root = DefaultRootWindow(display_), child = 0;
+  int x = 0, y = 0;
+  XTranslateCoordinates(display_, w, root, 0, 0, &x, &y, &child);
+  XSetWindowAttributes over{};
+  over.override_redirect = True;
+  over.background_pixel = WhitePixel(display_, DefaultScreen(display_));
+  Window cover = XCreateWindow(display_, root, x, y, static_cast<unsigned>(a.width),
+                               static_cast<unsigned>(a.height), 0, CopyFromParent, InputOutput,
+                               CopyFromParent, CWOverrideRedirect | CWBackPixel, &over);
+  XMapRaised(display_, cover);
+  XSync(display_, False);
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  XDestroyWindow(display_, cover);
+  XSync(display_, False);
+}
+
 std::uint32_t x_server::pixel(Window w, int x, int y) {
   XImage* image = XGetImage(display_, w, x, y, 1, 1, AllPlanes, ZPixmap);
   if (!image) return 0xFFFFFFFF;
   std::uint32_t p = static_cast<std::uint32_t>(XGetPixel(image, 0, 0)) & 0xFFFFFF;
   XDestroyImage(image);
   return p;
+}
+
+std::vector<std::uint32_t> x_server::pixels(Window w, int x, int y, int width, int height) {
+  if (!w) w = DefaultRootWindow(display_);
+  XImage* image = XGetImage(display_, w, x, y, static_cast<unsigned>(width),
+                            static_cast<unsigned>(height), AllPlanes, ZPixmap);
+  if (!image) return {};
+  std::vector<std::uint32_t> rgb;
+  rgb.reserve(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+  for (int py = 0; py < height; ++py)
+    for (int px = 0; px < width; ++px)
+      rgb.push_back(static_cast<std::uint32_t>(XGetPixel(image, px, py)) & 0xFFFFFF);
+  XDestroyImage(image);
+  return rgb;
 }
 
 }  // namespace harness

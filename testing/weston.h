@@ -1,0 +1,47 @@
+// A private Wayland compositor for tests with a real window: weston with its X11 back end,
+// inside a private Xvfb. Its seat takes the keyboard and pointer of weston's window on that X
+// server, so XTest input into that window reaches the focused Wayland client, and what the
+// compositor shows can be read from the X screen. (Weston's headless back end has no seat.)
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include <sys/types.h>
+
+#include "testing/x_server.h"
+
+namespace harness {
+
+class weston {
+ public:
+  /// Starts Xvfb and weston with an output of width x height at the screen's top left: no
+  /// panel, a plain background of background_rgb, no screen blanking. ok() tells whether both
+  /// came up.
+  weston(int width, int height);
+  ~weston();
+  weston(const weston&) = delete;
+  weston& operator=(const weston&) = delete;
+
+  static constexpr std::uint32_t background_rgb = 0x203040;
+
+  bool ok() const { return output_ != 0; }
+  /// The X server weston shows its output on.
+  x_server& x() { return x_; }
+  const x_server& x() const { return x_; }
+  /// WAYLAND_DISPLAY and XDG_RUNTIME_DIR for a client of this compositor.
+  std::vector<std::string> client_environment() const;
+  /// weston's window on the X server: keys typed into it go to the focused client.
+  Window output() const { return output_; }
+  /// Ends the compositor at once, as when it crashes.
+  void kill_compositor();
+
+ private:
+  x_server x_;
+  pid_t pid_ = -1;
+  std::string dir_;     // its XDG_RUNTIME_DIR, with the socket, the configuration and the log
+  std::string socket_;  // its WAYLAND_DISPLAY
+  Window output_ = 0;
+};
+
+}  // namespace harness
