@@ -76,7 +76,8 @@ exhaustive:
 
 bench: configure
 	cmake --build $(BUILD) -j $(JOBS) --target bench_newton_2 bench_scene bench_text_screen
-	$(BUILD)/bench/bench_newton_2 --benchmark_repetitions=10 --benchmark_report_aggregates_only=true
+	$(BUILD)/bench/bench_newton_2 --benchmark_repetitions=10 --benchmark_enable_random_interleaving=true \
+	  --benchmark_report_aggregates_only=true
 	bash bench/with_xvfb.sh 1600x1200 $(BUILD)/bench/bench_scene --benchmark_repetitions=10 \
 	  --benchmark_report_aggregates_only=true
 

@@ -8,6 +8,7 @@
 // with more than one operation is written in `ext` explicitly.
 #pragma once
 
+#include <cfloat>
 #include <limits>
 
 using ext = long double;
@@ -18,3 +19,9 @@ static_assert(std::numeric_limits<ext>::digits == 64,
               "with GCC or Clang)");
 static_assert(std::numeric_limits<float>::is_iec559 && std::numeric_limits<float>::digits == 24,
               "float must be an IEEE single");
+static_assert(FLT_EVAL_METHOD == 0,
+              "float arithmetic must be carried out in float (FLT_EVAL_METHOD 0, as with SSE on "
+              "x86-64): with x87 arithmetic for float (i386, or -mfpmath=387) a float variable "
+              "held in a register keeps extended precision, the values that must be rounded to "
+              "float are not, and the results differ. Build for x86-64, or give -msse2 "
+              "-mfpmath=sse for i386");

@@ -20,8 +20,44 @@
 // evaluated in extended precision (see extended.h). The order of operations is fixed and the
 // result is reproducible to the last bit.
 //
-// Cost: about (m*n)^2 / 4 float subtractions for the table, rebuilt on every call, and
-// O(N^2) operations for the sum. Nothing is cached between calls.
+// Cost: the table has m(m+1)/2 * n(n+1)/2 entries, all rebuilt on every call: at m = n = 10,
+// 3,025, of which 100 are the copy of the grid and 2,925 one float subtraction each. The sum
+// takes O(N^2) operations more. Nothing is cached between calls.
+//
+// Layout of the table. The entry dx^a dy^b z at node (i, j) exists for i <= m-1-a and
+// j <= n-1-b; the pairs (a, i) of an order along x and a node along x are numbered in rows,
+// order by order: (0,0) (0,1) ... (0,m-1) (1,0) ... (1,m-2) ... (m-1,0). The table is built in
+// two passes, each of which is one long run of subtractions per order, out[t] = in[t + row] -
+// in[t] over whole blocks of rows:
+//
+//   1. Along x, a row of nodes j for every pair: the rows of order a are the rows of order a-1
+//      one node further on, minus those rows. (m = n = 3 shown; "x" is dx, "y" is dy.)
+//
+//                 j:  0      1      2
+//        (0,0)       z00    z01    z02      <- the copy of the grid
+//        (0,1)       z10    z11    z12
+//        (0,2)       z20    z21    z22
+//        (1,0)       x z00  x z01  x z02    = row (0,1) - row (0,0)
+//        (1,1)       x z10  x z11  x z12    = row (0,2) - row (0,1)
+//        (2,0)       xx z00 xx z01 xx z02   = row (1,1) - row (1,0)
+//
+//   2. Turned on its side, 4 x 4 or 8 x 8 floats at a time in registers, this is block 0 of the
+//      table: a row of all pairs for every node j. Block b holds the differences of order b
+//      along y, every order along x at once: its row j is row j+1 of block b-1 minus row j.
+//
+//                   pair:  (0,0)    (0,1)    (0,2)    (1,0)     (1,1)     (2,0)
+//        block 0   j = 0   z00      z10      z20      x z00     x z10     xx z00
+//                  j = 1   z01      z11      z21      x z01     x z11     xx z01
+//                  j = 2   z02      z12      z22      x z02     x z12     xx z02
+//        block 1   j = 0   y z00    y z10    y z20    xy z00    xy z10    xxy z00
+//                  j = 1   y z01    y z11    y z21    xy z01    xy z11    xxy z01
+//        block 2   j = 0   yy z00   yy z10   yy z20   xyy z00   xyy z10   xxyy z00
+//
+// The sum reads the entries of node (0, 0): row 0 of block b, at the first pair of order a.
+// Rows are padded with zeros to whole vectors (4 floats for SSE2, 8 for AVX2), so that each
+// load of a run meets exactly one store of the run before it. The whole evaluation is built
+// twice, for every x86-64 processor and for AVX2, and the program takes the one its
+// processor runs when it is loaded; both give the same float.
 #pragma once
 
 /// The sample grid, defined by each program.

@@ -4,11 +4,17 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <ostream>
 #include <random>
+#include <string>
+#include <tuple>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "extended.h"
+#include "paths.h"
+#include "term_by_term.h"
 
 float z[10][10];
 
@@ -17,12 +23,15 @@ namespace {
 using namespace core;
 using function = std::function<double(double, double)>;
 
-// Fills z with f on the grid of n x n nodes with origin (x0, y0) and step h.
-void sample(const function& f, int n, float x0, float y0, float h) {
+// Fills z with f on the grid of m x n nodes with origin (x0, y0) and step h, and the rest of
+// it with NaN, so that a read beyond the grid shows in the result.
+void sample(const function& f, int m, int n, float x0, float y0, float h) {
   for (int i = 0; i < 10; ++i)
     for (int j = 0; j < 10; ++j)
-      z[i][j] = i < n && j < n ? static_cast<float>(f(x0 + i * h, y0 + j * h)) : NAN;
+      z[i][j] = i < m && j < n ? static_cast<float>(f(x0 + i * h, y0 + j * h)) : NAN;
 }
+
+void sample(const function& f, int n, float x0, float y0, float h) { sample(f, n, n, x0, y0, h); }
 
 bool same_bits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
@@ -110,52 +119,53 @@ TEST_P(Newton2Grid, IsExactForPolynomialsOfTheOrderOfTheFormula) {
   }
 }
 
-// The formula as written out term by term, calling F for every term; the module's faster
-// evaluation must give the same float to the last bit.
-float term_by_term(float x_, float y_, float h, int n) {
-  static float d[10][10][10][10];
-  const int m = n - 1;
-  for (int i = 0; i <= m; ++i)
-    for (int j = 0; j <= m; ++j) d[0][0][i][j] = z[i][j];
-  for (int p = 1; p <= m; ++p)
-    for (int j = 0; j <= m; ++j)
-      for (int i = 0; i <= m - p; ++i) d[p][0][i][j] = d[p - 1][0][i + 1][j] - d[p - 1][0][i][j];
-  for (int px = 0; px <= m; ++px)
-    for (int py = 1; py <= m; ++py)
-      for (int i = 0; i <= m - px; ++i)
-        for (int j = 0; j <= m - py; ++j) d[px][py][i][j] = d[px][py - 1][i][j + 1] - d[px][py - 1][i][j];
-  float s = z[0][0];
-  const float P = static_cast<float>(static_cast<ext>(x_) / h);
-  const float Q = static_cast<float>(static_cast<ext>(y_) / h);
-  for (int i = 1; i <= m; ++i) {
-    float f = static_cast<float>(1.0L / fakt(i));
-    float s_ = 0;
-    for (int j = 0; j <= i; ++j) {
-      float f_ = 1.0f;
-      f_ = static_cast<float>(static_cast<ext>(Cnk(i, j)) * f_);
-      f_ = static_cast<float>(static_cast<ext>(F(P, Q, i, j)) * f_);
-      f_ = static_cast<float>(static_cast<ext>(d[j][i - j][0][0]) * f_);
-      s_ = static_cast<float>(static_cast<ext>(f_) + s_);
-    }
-    f = static_cast<float>(static_cast<ext>(s_) * f);
-    s = static_cast<float>(static_cast<ext>(f) + s);
-  }
-  return s;
+std::string nodes_per_axis(const testing::TestParamInfo<int>& p) { return "K" + std::to_string(p.param); }
+INSTANTIATE_TEST_SUITE_P(NodesPerAxis, Newton2Grid, testing::Range(2, 11), nodes_per_axis);
+
+// Each build of the evaluation against the formula written out term by term, on square grids
+// of every size and on rectangular ones, where the orders along x and y differ.
+struct build {
+  const char* name;
+  float (*newton_2)(float, float, float, float, float, float, int, int);
+};
+const build builds[] = {{"sse2", newton_2_sse2}, {"avx2", newton_2_avx2}, {"chosen", newton_2}};
+void PrintTo(const build& b, std::ostream* os) { *os << b.name; }
+
+struct shape {
+  int m, n;
+};
+void PrintTo(const shape& s, std::ostream* os) { *os << s.m << " x " << s.n << " nodes"; }
+std::vector<shape> shapes() {
+  std::vector<shape> all;
+  for (int n = 2; n <= 10; ++n) all.push_back({n, n});
+  for (shape s : {shape{1, 10}, shape{10, 1}, shape{3, 7}, shape{7, 3}, shape{10, 4}, shape{5, 10}}) all.push_back(s);
+  return all;
 }
 
-TEST_P(Newton2Grid, AgreesBitForBitWithTheTermByTermFormula) {
-  const int n = GetParam();
-  const float h = 5.0f / n;
-  sample([](double x, double y) { return std::pow(x, 1.75) + std::pow(y, 1.75) - x * y; }, n, 0, 0, h);
-  std::mt19937 random(n);
+class Newton2Build : public testing::TestWithParam<std::tuple<build, shape>> {};
+
+TEST_P(Newton2Build, AgreesBitForBitWithTheTermByTermFormula) {
+  const auto [b, grid] = GetParam();
+  if (b.newton_2 == newton_2_avx2 && !avx2_available()) GTEST_SKIP() << "this processor has no AVX2";
+  const float h = 5.0f / std::max(grid.m, grid.n);
+  sample([](double x, double y) { return std::pow(x, 1.75) + std::pow(y, 1.75) - x * y; }, grid.m, grid.n, 0, 0, h);
+  std::mt19937 random(grid.m * 16 + grid.n);
   std::uniform_real_distribution<float> coordinate(-2.0f, 7.0f);
   for (int t = 0; t < 500; ++t) {
     float x = coordinate(random), y = coordinate(random);
-    ASSERT_TRUE(same_bits(newton_2(x, y, 0, 0, h, h, n, n), term_by_term(x, y, h, n)))
+    ASSERT_TRUE(same_bits(b.newton_2(x, y, 0, 0, h, h, grid.m, grid.n), term_by_term(x, y, 0, 0, h, h, grid.m, grid.n)))
         << x << "," << y;
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(NodesPerAxis, Newton2Grid, testing::Range(2, 11));
+// "sse2_K10" for a square grid, "avx2_M3xN7" for a rectangle.
+std::string build_and_shape(const testing::TestParamInfo<Newton2Build::ParamType>& p) {
+  const auto [b, grid] = p.param;
+  const std::string nodes = grid.m == grid.n ? "K" + std::to_string(grid.m)
+                                             : "M" + std::to_string(grid.m) + "xN" + std::to_string(grid.n);
+  return std::string(b.name) + "_" + nodes;
+}
+INSTANTIATE_TEST_SUITE_P(EachBuild, Newton2Build,
+                         testing::Combine(testing::ValuesIn(builds), testing::ValuesIn(shapes())), build_and_shape);
 
 }  // namespace

@@ -5,10 +5,12 @@
 
 #include "core/extended.h"
 
-/// x^1.75 + y^1.75: each power by the C library's double-precision pow, the sum in extended
-/// precision, rounded once. Not a number for a negative argument.
-inline float f_(float x, float y) {
+/// x^1.75 by the C library's double-precision pow: one coordinate's term of f_. Not a number
+/// for a negative argument.
+inline ext power(float x) {
   const float exponent = 1.75f;
-  return static_cast<float>(static_cast<ext>(std::pow(static_cast<double>(x), static_cast<double>(exponent))) +
-                            static_cast<ext>(std::pow(static_cast<double>(y), static_cast<double>(exponent))));
+  return static_cast<ext>(std::pow(static_cast<double>(x), static_cast<double>(exponent)));
 }
+
+/// x^1.75 + y^1.75: each power by pow, the sum in extended precision, rounded once.
+inline float f_(float x, float y) { return static_cast<float>(power(x) + power(y)); }

@@ -79,7 +79,7 @@ int main(int argc, char** argv) {
 
   const float y_ = point_dialogue(_x, _y, f_);
   const float k = 9.0f;
-  sample(k, f_);
+  sample(k, power);
   y = result_block(k + 1, _x, _y, y_);
   graphics::title_key_waits(scene_titles());
   graph();

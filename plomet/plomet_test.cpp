@@ -117,7 +117,7 @@ const graphics::surface& finished_scene(float px, float py) {
   static answering_keys instant;
   _x = px;
   _y = py;
-  sample(9.0f, f_);
+  sample(9.0f, power);
   y = core::newton_2(_x, _y, 0, 0, 0.5f, 0.5f, 10, 10);
   console::set_key_source(&instant);
   graph();

@@ -40,7 +40,7 @@ int main(int argc, char** argv) {
 
   const float last = 9.0f;
   for (float k = 3.0f; k <= last; k = k + 1.0f) {
-    sample(k, f_);
+    sample(k, power);
     result_block(k + 1, _x, _y, y_);
   }
   getch();

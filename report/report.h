@@ -14,19 +14,23 @@ extern const char* const output_labels;
 /// standard error that names the program and the coordinate.
 float point_dialogue(float& _x, float& _y, float (*f_)(float, float));
 
-/// Samples f_ on the first (k + 1) x (k + 1) nodes of the grid z, spacing 5 / (k + 1) from the
-/// origin: z[i][j] = f_(i * h_, j * h_), the node indices counted as floats. (A template, so that
-/// the test function is inlined into the loop.)
-template <class function>
-void sample(float k, function f_) {
+/// Samples the test function f_(x, y) = power(x) + power(y), rounded once, on the first
+/// (k + 1) x (k + 1) nodes of the grid z, spacing 5 / (k + 1) from the origin: z[i][j] is
+/// f_(i * h_, j * h_), the node indices counted as floats. Both coordinates run over the same
+/// nodes and the extended sum commutes, so the term of each node coordinate is computed once
+/// and z[j][i] is z[i][j], the same bits. (A template, so that the term is inlined.)
+template <class term>
+void sample(float k, term power) {
   const float extent = 5.0f;
   const float h_ = static_cast<float>(extent / (static_cast<ext>(k) + 1));
-  for (float i = 0.0f; i <= k; i = i + 1.0f)
-    for (float j = 0.0f; j <= k; j = j + 1.0f) {
-      const float x__ = i * h_;
-      const float y__ = j * h_;
-      z[static_cast<int>(i)][static_cast<int>(j)] = f_(x__, y__);
-    }
+  ext t[10];
+  int K = 0;
+  for (float i = 0.0f; i <= k; i = i + 1.0f) {
+    const float x__ = i * h_;
+    t[K++] = power(x__);
+  }
+  for (int i = 0; i < K; ++i)
+    for (int j = i; j < K; ++j) z[i][j] = z[j][i] = static_cast<float>(t[i] + t[j]);
 }
 
 /// Interpolates the point on the first K x K nodes of the grid z (spacing 5/K) and writes

@@ -1,0 +1,28 @@
+// The sampling of the grid: every node is the extended sum of the two coordinates' terms,
+// rounded once, even where the terms need all 64 bits of the extended format.
+#include "report/report.h"
+
+#include <cstring>
+
+#include <gtest/gtest.h>
+
+float z[10][10];
+
+namespace {
+
+// 1 + 2^-24 + 2^-60 + x: at the nodes (multiples of 0.5) an extended value with bits 2^-59
+// and 2^-60 that a double cannot hold, and they decide the rounding of the sum to float: at
+// the origin the sum is 2 + 2^-23 + 2^-59, just above the midpoint of two floats.
+ext term(float x) { return 1.0L + 0x1p-24L + 0x1p-60L + x; }
+
+TEST(Sampling, RoundsTheExactExtendedSumOfTheTermsOnce) {
+  sample(9.0f, term);
+  EXPECT_EQ(z[0][0], 2.0f + 0x1p-22f);  // not 2, the float a sum without the low bits rounds to
+  for (int i = 0; i < 10; ++i)
+    for (int j = 0; j < 10; ++j) {
+      const float expected = static_cast<float>(term(0.5f * i) + term(0.5f * j));
+      EXPECT_EQ(std::memcmp(&z[i][j], &expected, sizeof expected), 0) << "node " << i << "," << j;
+    }
+}
+
+}  // namespace
