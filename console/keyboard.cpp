@@ -17,7 +17,6 @@ key_source* source = nullptr;
 // How long the rest of an escape sequence may take to arrive after its first byte.
 constexpr int sequence_ms = 30;
 
-
 // Standard input at a key wait on a terminal: read a byte at a time, so that the program takes
 // exactly the bytes of the keys it waits for and whatever was typed or pasted after them stays
 // in the terminal.
