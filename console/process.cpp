@@ -209,13 +209,15 @@ void flush_output() {
   end_program(exit_status::cannot_write);
 }
 
-void fail_on_input(std::string_view what, std::string_view problem) {
+void fail(int status, std::string_view what, std::string_view problem) {
   flush_output();
   start_message_line();
   std::fprintf(stderr, "%s: %.*s: %.*s\n", self.name, static_cast<int>(what.size()), what.data(),
                static_cast<int>(problem.size()), problem.data());
-  end_program(exit_status::bad_input);
+  end_program(status);
 }
+
+void fail_on_input(std::string_view what, std::string_view problem) { fail(exit_status::bad_input, what, problem); }
 
 void end_program(int status) { std::exit(status); }
 

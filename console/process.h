@@ -50,8 +50,11 @@ void close_at_exit(void (*close_window)());
 /// says so on standard error and ends the program with status cannot_write.
 void flush_output();
 
-/// Reports unusable input on standard error ("NAME: WHAT: PROBLEM") and ends the program with
-/// status bad_input.
+/// Reports a failure on standard error ("NAME: WHAT: PROBLEM", on a line of its own) and ends
+/// the program with `status`, after the clean-up at exit.
+[[noreturn]] void fail(int status, std::string_view what, std::string_view problem);
+
+/// fail with status bad_input: unusable input.
 [[noreturn]] void fail_on_input(std::string_view what, std::string_view problem);
 
 /// Ends the program the ordinary way, with the clean-up at exit.

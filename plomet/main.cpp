@@ -1,7 +1,6 @@
 // plomet: interpolates x^1.75 + y^1.75 at a point on a 10 x 10 grid of spacing 0.5 from the
 // origin, reports the value and its error, then draws the sampled surface as an oblique 3D
 // picture, one layer per key press.
-#include <cstdio>
 #include <string>
 
 #include "console/keyboard.h"
@@ -49,12 +48,10 @@ const std::string usage = std::string(
     "output or the picture cannot be written.\n";
 
 // Writes the finished picture to `file`; a file that cannot be written is reported on
-// standard error, naming it and the reason. False then.
-bool keep_picture(const char* file) {
+// standard error, naming it and the reason, and ends the program with status cannot_write.
+void keep_picture(const char* file) {
   const std::string why = graphics::write_png(graphics::screen(), file);
-  if (why.empty()) return true;
-  std::fprintf(stderr, "%s: cannot write the picture to %s: %s\n", console::program_name(), file, why.c_str());
-  return false;
+  if (!why.empty()) console::fail(console::exit_status::cannot_write, std::string("cannot write the picture to ") + file, why);
 }
 
 }  // namespace
@@ -84,6 +81,6 @@ int main(int argc, char** argv) {
   graphics::title_key_waits(scene_titles());
   graph();
   console::flush_output();
-  if (png && !keep_picture(png)) return console::exit_status::cannot_write;
+  if (png) keep_picture(png);
   return console::exit_status::ok;
 }
