@@ -49,7 +49,8 @@ check "make run compiles no test and no benchmark" [ "$(test_objects)" = 0 ]
 
 out=$(cd "$source" && make deb BUILD="$work/build" JOBS=4 2>&1)
 status=$?
-check "make deb makes the package" [ "$status" = 0 ] && [ -f "$out" ] && [[ "$out" == *.deb ]]
+check "make deb ends with status 0" [ "$status" = 0 ]
+check "make deb prints only the package's name" test -f "$out" -a "${out%.deb}" != "$out"
 check "make deb after make run compiles no test and no benchmark" [ "$(test_objects)" = 0 ]
 [ "$status" = 0 ] || echo "$out"
 

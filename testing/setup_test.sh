@@ -61,7 +61,8 @@ check "root installs with status 0" [ "$status" = 0 ]
 # Nothing missing: nothing is installed and nothing is said.
 machine 1000 no yes a b
 setup --install a b
-check "nothing missing, nothing installed" [ -z "$log$out" ] && [ "$status" = 0 ]
+check "nothing missing, nothing installed" [ -z "$log$out" ]
+check "nothing missing, status 0" [ "$status" = 0 ]
 
 # A user with sudo: apt-get runs through it.
 machine 1000 yes yes

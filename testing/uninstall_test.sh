@@ -24,7 +24,7 @@ check "uninstall ends with status 0" [ $? = 0 ]
 check "only the other program's files are left" \
   [ "$(files)" = "$(printf '%s\n' ./bin/other ./share/man/man1/other.1.gz)" ]
 check "the documentation folder is gone" [ ! -e "$prefix/share/doc/quindle" ]
-check "the shared folders stay" [ -d "$prefix/bin" ] && [ -d "$prefix/share/man/man1" ]
+check "the shared folders stay" test -d "$prefix/bin" -a -d "$prefix/share/man/man1"
 sh "$source/packaging/uninstall.sh" "$build" "$prefix" > "$work/again.log" 2>&1
 check "uninstalling again says there is nothing to remove" grep -q 'nothing of quindle' "$work/again.log"
 [ "$failed" = 0 ] || cat "$work/uninstall.log"
