@@ -35,6 +35,22 @@ std::string formatted(const char* format, const std::string& value) {
   return text;
 }
 
+// For a connection that failed with EPROTO: what the compositor said in ending it, as
+// "the Wayland compositor ended the connection for a protocol error: xdg_wm_base@22: error 4:
+// ...", or "" when the compositor said nothing (libwayland could not read what came).
+std::string refusal(wl_display* display) {
+  const wl_interface* interface = nullptr;
+  std::uint32_t id = 0;
+  const std::uint32_t code = wl_display_get_protocol_error(display, &interface, &id);
+  if (!interface) return "";
+  // libwayland logged the compositor's words with the object and the code.
+  const std::string object = std::string(interface->name) + "@" + std::to_string(id) + ": error ";
+  const std::string said = std::strncmp(last_logged, object.c_str(), object.size()) == 0
+                               ? std::string(last_logged)
+                               : object + std::to_string(code);
+  return formatted(texts::protocol_error, said);
+}
+
 // ---- globals -----------------------------------------------------------------------------
 
 void ping(void*, xdg_wm_base* base, std::uint32_t serial) { xdg_wm_base_pong(base, serial); }
@@ -175,7 +191,8 @@ support::result<void> open_connection(connection& c) {
       case answer::failed: {
         const int error = wl_display_get_error(c.display);
         if (error == EPIPE || error == ECONNRESET) return support::failed(texts::closed_at_once);
-        return support::failed(texts::not_wayland);
+        const std::string refused = error == EPROTO ? refusal(c.display) : "";
+        return support::failed(refused.empty() ? std::string(texts::not_wayland) : refused);
       }
     }
   }
@@ -209,20 +226,10 @@ bool failed(wl_display* display) { return wl_display_get_error(display) != 0; }
 
 std::string loss(wl_display* display) {
   const int error = wl_display_get_error(display);
-  if (error == EPROTO) {
-    const wl_interface* interface = nullptr;
-    std::uint32_t id = 0;
-    const std::uint32_t code = wl_display_get_protocol_error(display, &interface, &id);
-    if (!interface) return texts::garbled;
-    // libwayland logged the compositor's words with the object and the code.
-    const std::string object = std::string(interface->name) + "@" + std::to_string(id) + ": error ";
-    const std::string said = std::strncmp(last_logged, object.c_str(), object.size()) == 0
-                                 ? std::string(last_logged)
-                                 : object + std::to_string(code);
-    return formatted(texts::protocol_error, said);
-  }
   if (error == EPIPE || error == ECONNRESET) return texts::lost;
-  return formatted(texts::failed, std::strerror(error));
+  if (error != EPROTO) return formatted(texts::failed, std::strerror(error));
+  const std::string refused = refusal(display);
+  return refused.empty() ? std::string(texts::garbled) : refused;
 }
 
 void close_connection(connection& c) {
