@@ -39,24 +39,6 @@ std::vector<std::string> client_environment(const harness::weston& w, bool with_
   return env;
 }
 
-// The top left of the picture on a screen of w x h pixels that shows each picture pixel as
-// s x s, found by the first layer: the value axis and the x axis white, black beside them.
-std::optional<std::pair<int, int>> find_axes(const std::vector<std::uint32_t>& screen, int w, int h, int s) {
-  if (screen.size() != static_cast<std::size_t>(w) * static_cast<std::size_t>(h)) return std::nullopt;
-  auto at = [&](int ox, int oy, int px, int py) {
-    return screen[static_cast<std::size_t>((oy + py * s) * w + ox + px * s)];
-  };
-  for (int oy = 0; oy + 480 * s <= h; ++oy)
-    for (int ox = 0; ox + 640 * s <= w; ++ox) {
-      bool axes = at(ox, oy, 160, 0) == 0xFFFFFF && at(ox, oy, 160, 100) == 0xFFFFFF &&
-                  at(ox, oy, 400, 320) == 0xFFFFFF && at(ox, oy, 639, 320) == 0xFFFFFF;
-      bool beside = at(ox, oy, 0, 0) == 0 && at(ox, oy, 161, 100) == 0 && at(ox, oy, 639, 0) == 0 &&
-                    at(ox, oy, 639, 479) == 0 && at(ox, oy, 400, 321) == 0;
-      if (axes && beside) return std::pair{ox, oy};
-    }
-  return std::nullopt;
-}
-
 // plomet in a terminal, its window on a private weston at `scale`, standard error kept
 // apart in a file; set up to the first layer, with the picture's place on the screen found.
 class WaylandSession {
@@ -80,7 +62,7 @@ class WaylandSession {
     })) << "no report on the screen";
     press();
     ASSERT_TRUE(eventually([&] {
-      origin = find_axes(screen(), output_w * s, output_h * s, s);
+      origin = harness::find_axes(screen(), output_w * s, output_h * s, s);
       return origin.has_value();
     })) << "no axes on the screen";
   }
@@ -116,7 +98,7 @@ class WaylandSession {
   bool picture_moves(int scale, F found) {
     k = scale;
     return eventually([&] {
-      origin = find_axes(screen(), output_w * s, output_h * s, k);
+      origin = harness::find_axes(screen(), output_w * s, output_h * s, k);
       return origin && found(*origin);
     });
   }
