@@ -1,4 +1,5 @@
-// The window that presents a surface, through SDL: opened hidden, shown at the first key wait,
+// The window that presents a surface, through SDL on X11 and without a display, through the
+// program's own client on Wayland (wayland.h): opened hidden, shown at the first key wait,
 // the largest whole multiple of 640 x 480 that fits the screen, resizable, the picture
 // letterboxed at a whole scale and repainted whenever the window is exposed or resized.
 #pragma once
