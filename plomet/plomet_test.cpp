@@ -160,24 +160,37 @@ TEST(PlometPicture, IsTheFinishedSurfaceAndTheRunIsOtherwiseTheSame) {
   }
 }
 
-TEST(PlometPicture, ThatCannotBeWrittenIsReportedAfterTheSceneWithStatusThree) {
+TEST(PlometPicture, ThatCannotBeCreatedIsReportedBeforeAnythingIsAskedWithStatusThree) {
+  const std::string file = scratch("not-a-folder");
+  std::fclose(std::fopen(file.c_str(), "wb"));
   const struct {
-    const char* file;
+    std::string path;
     const char* reason;
   } cases[] = {
-      {"/nonexistent-directory/scene.png", "No such file or directory"},
-      {"/dev/full", "No space left on device"},
+      {"/nonexistent-directory/scene", "No such file or directory"},
+      {std::filesystem::temp_directory_path().string(), "Is a directory"},
+      {file + "/scene", "Not a directory"},
   };
-  for (const auto& c : cases) {
-    auto o = run(PLOMET, "1.3 2.7\nabcdefg", headless, {"--png", c.file});
-    EXPECT_EQ(o.status, 3);
-    EXPECT_EQ(o.err, std::string("plomet: cannot write the picture to ") + c.file + ": " + c.reason + "\n");
-    EXPECT_EQ(o.out, prompt_cp866 + points[0].report) << "the whole run first";
-  }
+  for (const auto& c : cases)
+    for (const char* option : {"--png"}) {
+      auto o = run(PLOMET, "1.3 2.7\n1234567", headless, {option, c.path});
+      EXPECT_EQ(o.status, 3) << option << " " << c.path;
+      EXPECT_EQ(o.err, "plomet: cannot write the picture to " + c.path + ": " + c.reason + "\n");
+      EXPECT_EQ(o.out, "") << "nothing asked";
+    }
+  std::remove(file.c_str());
+}
+
+TEST(PlometPicture, ThatCannotBeWrittenIsReportedAfterTheSceneWithStatusThree) {
+  // /dev/full opens, and fails only when written.
+  auto o = run(PLOMET, "1.3 2.7\nabcdefg", headless, {"--png", "/dev/full"});
+  EXPECT_EQ(o.status, 3);
+  EXPECT_EQ(o.err, "plomet: cannot write the picture to /dev/full: No space left on device\n");
+  EXPECT_EQ(o.out, prompt_cp866 + points[0].report) << "the whole run first";
 }
 
 TEST(PlometPicture, ThatCannotBeWrittenLeavesTheTerminalAsItWas) {
-  harness::pty_session s(PLOMET, {"--png=/nonexistent-directory/scene.png"}, headless);
+  harness::pty_session s(PLOMET, {"--png=/dev/full"}, headless);
   ASSERT_TRUE(s.wait_for("x=")) << s.screen();
   s.type("1.3\r2.7\r");
   for (int k = 0; k < 7; ++k) {
@@ -187,9 +200,30 @@ TEST(PlometPicture, ThatCannotBeWrittenLeavesTheTerminalAsItWas) {
     s.still_running_after(30);
   }
   EXPECT_EQ(s.wait_end(), 3);
-  EXPECT_TRUE(s.wait_for("plomet: cannot write the picture to /nonexistent-directory/scene.png", 500))
+  EXPECT_TRUE(s.wait_for("plomet: cannot write the picture to /dev/full: No space left on device", 500))
       << s.screen();
   EXPECT_TRUE(harness::same_mode(s.mode(), s.initial_mode()));
+}
+
+TEST(PlometPicture, OnAFullDiskKeepsTheOldFileAndLeavesNothingBeside) {
+  // A tmpfs of 256 KiB, mounted in a mount namespace of its own, so that nobody else sees it
+  // and it goes with the shell; filled before plomet runs.
+  auto can = run("/usr/bin/unshare", "", {}, {"--mount", "--propagation", "private", "/bin/true"});
+  if (can.status != 0) GTEST_SKIP() << "no mount namespace here: " << can.err;
+  std::string folder = scratch("full-XXXXXX");
+  ASSERT_NE(mkdtemp(folder.data()), nullptr);
+  const char* script =
+      "mount -t tmpfs -o size=256k tmpfs \"$0\" || { echo cannot mount; exit 0; }\n"
+      "printf 'old png' > \"$0/scene.png\"\n"
+      "cat /dev/zero > \"$0/fill\" 2> /dev/null\n"
+      "\"$1\" --png \"$0/scene.png\" > /dev/null\n"
+      "echo status $?; ls -A \"$0\"; head -c 64 \"$0/scene.png\"\n";
+  auto o = run("/usr/bin/unshare", "1.3 2.7\n1234567", headless,
+               {"--mount", "--propagation", "private", "/bin/sh", "-c", script, folder, PLOMET});
+  std::filesystem::remove(folder);
+  if (o.out == "cannot mount\n") GTEST_SKIP() << o.err;
+  EXPECT_EQ(o.out, "status 3\nfill\nscene.png\nold png");
+  EXPECT_EQ(o.err, "plomet: cannot write the picture to " + folder + "/scene.png: No space left on device\n");
 }
 
 TEST(Plomet, TakesAPictureFileAndNoOtherArgument) {
