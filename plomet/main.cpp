@@ -12,6 +12,7 @@
 #include "graphics/graphics.h"
 #include "graphics/png.h"
 #include "graphics/surface.h"
+#include "graphics/svg.h"
 #include "plomet/function.h"
 #include "plomet/globals.h"
 #include "plomet/graph.h"
@@ -21,7 +22,7 @@
 namespace {
 
 const std::string usage = std::string(
-    "Usage: plomet [--png FILE]\n"
+    "Usage: plomet [--png FILE] [--svg FILE]\n"
     "       plomet -h | --help | --version\n"
     "Interpolates x^1.75 + y^1.75 at a point with Newton's forward-difference\n"
     "formula for two variables on the 10 x 10 grid of spacing 0.5 over [0, 4.5]^2\n"
@@ -41,6 +42,8 @@ const std::string usage = std::string(
     "  --png FILE  when the seventh key ends the scene, also write the finished\n"
     "              picture to FILE: a 640x480 PNG of 8-bit indices into the 16\n"
     "              colours\n"
+    "  --svg FILE  the same as an SVG 1.1 document: the picture's lines and\n"
+    "              circles as vector graphics, on the pixels of the PNG\n"
     "\n"
     "Needs an X11 or Wayland display (DISPLAY, WAYLAND_DISPLAY; X11 when both are\n"
     "set); with SDL_VIDEODRIVER=dummy it runs without one, the picture in memory\n"
@@ -61,19 +64,29 @@ void check_picture_files(std::initializer_list<const char*> files) {
         console::fail(console::exit_status::cannot_write, cannot_write(file), ok.reason());
 }
 
-// Writes the finished picture to `file`; one that cannot be written is reported as above.
-void keep_picture(const char* file) {
-  const support::result<void> written = graphics::write_png(graphics::screen(), file);
-  if (!written) console::fail(console::exit_status::cannot_write, cannot_write(file), written.reason());
+// Writes the finished picture to the files asked for, the raster to `png` and the drawing to
+// `svg`. Each that cannot be written is reported as above, and then the program ends with
+// status cannot_write.
+void keep_picture(const char* png, const char* svg) {
+  bool kept = true;
+  auto keep = [&](const char* file, const support::result<void>& written) {
+    if (written) return;
+    console::report_failure(cannot_write(file), written.reason());
+    kept = false;
+  };
+  if (png) keep(png, graphics::write_png(graphics::screen(), png));
+  if (svg) keep(svg, graphics::write_svg(graphics::drawn(), svg));
+  if (!kept) console::end_program(console::exit_status::cannot_write);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   const char* png = nullptr;
-  const console::value_option options[] = {{"--png", "FILE", &png}};
+  const char* svg = nullptr;
+  const console::value_option options[] = {{"--png", "FILE", &png}, {"--svg", "FILE", &svg}};
   console::start_program(argc, argv, {"plomet", QUINDLE_VERSION, usage.c_str(), options});
-  check_picture_files({png});
+  check_picture_files({png, svg});
 
   int gdriver = DETECT, gmode = 0, errorcode = 0;
   clrscr();
@@ -95,6 +108,6 @@ int main(int argc, char** argv) {
   graphics::title_key_waits(scene_titles());
   graph();
   console::flush_output();
-  if (png) keep_picture(png);
+  keep_picture(png, svg);
   return console::exit_status::ok;
 }
