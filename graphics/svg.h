@@ -3,11 +3,12 @@
 //
 // The document has a black background, then one element per line or circle in the order
 // drawn, in the palette's colours, on the pixel grid of the surface: pixel (x, y) is the
-// square from (x, y) to (x + 1, y + 1), and a line or a circle is a stroke one pixel wide
-// through the centres of its pixels, so that the document drawn at 640 x 480 without
-// smoothing covers the pixels the raster sets (raster.h), give or take a neighbour where the
-// raster chooses between two. What draws nothing on the surface (a line or a circle wholly
-// off it, a negative radius) has no element.
+// square from (x, y) to (x + 1, y + 1), and a line or a circle is a stroke through the
+// centres of its pixels, one pixel thick (a line: across its longer axis), so that the
+// document drawn at 640 x 480 without smoothing covers the pixels the raster sets (raster.h),
+// give or take a neighbour where the raster chooses between two. A single pixel (a line from a
+// point to itself, a circle of radius 0) is a 1 x 1 square; what draws nothing on the surface
+// (a line or a circle wholly off it, a negative radius) has no element.
 #pragma once
 
 #include <string>
