@@ -27,7 +27,7 @@ deb_PACKAGES := $(plomet_PACKAGES) dpkg-dev
 # corpora every build replays), and the tools the tests drive the programs with.
 test_PACKAGES := $(deb_PACKAGES) libgtest-dev libbenchmark-dev libgmp-dev libmpfr-dev \
                  libclang-rt-dev python3 locales man-db lintian tmux xvfb xauth xdotool \
-                 libxtst-dev weston icewm openbox openssh-server librsvg2-bin
+                 libxtst-dev weston icewm openbox openssh-server librsvg2-bin mount
 # The fuzzers: clang with libFuzzer, and the exact references.
 fuzz_PACKAGES := $(plomet_PACKAGES) clang libclang-rt-dev libgmp-dev libmpfr-dev
 # The sweep of every float through the number format: GMP for the exact reference.
@@ -115,18 +115,21 @@ exhaustive: deps-exhaustive
 
 bench: deps-test
 	@$(call configure,test)
-	@$(call build_targets,bench_newton_2 bench_scene bench_text_screen)
+	@$(call build_targets,bench_newton_2 bench_scene bench_text_screen window_timing plomet)
 	$(BUILD)/bench/bench_newton_2 --benchmark_repetitions=10 --benchmark_enable_random_interleaving=true \
 	  --benchmark_report_aggregates_only=true
 	$(BUILD)/bench/bench_text_screen --benchmark_repetitions=10 --benchmark_report_aggregates_only=true
 	bash bench/with_xvfb.sh 1600x1200 $(BUILD)/bench/bench_scene --benchmark_repetitions=10 \
 	  --benchmark_report_aggregates_only=true
+	$(BUILD)/bench/window_timing 5 $(BUILD)/plomet/plomet
 
-# The README's picture: plomet's own finished scene for the point (1.3, 2.7), without a display.
+# The README's picture: plomet's own finished scene for the point (1.3, 2.7), without a display,
+# as a PNG and as an SVG.
 docs: deps-plomet
 	@$(call configure,plomet)
 	@$(call build_targets,plomet)
-	printf '1.3 2.7\n1234567' | SDL_VIDEODRIVER=dummy $(BUILD)/plomet/plomet --png docs/plomet.png > /dev/null
+	printf '1.3 2.7\n1234567' | SDL_VIDEODRIVER=dummy $(BUILD)/plomet/plomet --png docs/plomet.png \
+	  --svg docs/plomet.svg > /dev/null
 
 # The package holds what the build's `all` makes; the tests only when they are switched on.
 deb: deps-deb

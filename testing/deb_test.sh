@@ -13,9 +13,12 @@ for f in usr/bin/quindle usr/bin/plomet usr/share/man/man1/quindle.1.gz usr/shar
   check "missing from the package: $f" [ -e "$work/root/$f" ]
 done
 depends=$(dpkg-deb -f "$deb" Depends)
-for d in libsdl2-2.0-0 console-setup-linux; do
+for d in libsdl2-2.0-0 console-setup-linux libwayland-client0 libxkbcommon0 libdecor-0-0; do
   check "no dependency on $d: $depends" grep -q "$d" <<<"$depends"
 done
+# The decorations of the window on a compositor that leaves them to its clients.
+recommends=$(dpkg-deb -f "$deb" Recommends)
+check "does not recommend libdecor-0-plugin-1-cairo: $recommends" grep -q libdecor-0-plugin-1-cairo <<<"$recommends"
 for p in quindle plomet; do
   zcat "$work/root/usr/share/man/man1/$p.1.gz" > "$work/$p.1" || true
   check "the packaged manual page of $p is not man/$p.1" cmp -s "$work/$p.1" "$source/man/$p.1"
