@@ -2,7 +2,8 @@
 # The README's two set-up commands on a minimal Debian bookworm, as a new user meets them: a
 # base system made by debootstrap (no make, no compiler, no sudo), the files of this work tree
 # copied to /root/quindle in it, and as root in a chroot that has /dev, /proc and /tmp, a
-# pseudo-terminal device of its own (/dev/pts) and /dev/shm, in a private mount namespace:
+# pseudo-terminal device of its own (/dev/pts) and /dev/shm, and whose root is a mount point,
+# in a private mount namespace:
 #   sh setup.sh run    with a point on standard input: quindle prints its table, and none of
 #                      the test tools is installed;
 #   sh setup.sh test   every test passes.
@@ -50,6 +51,9 @@ done
 cat > "$work/inside.sh" <<'EOF'
 set -u
 root=$1 work=$2
+# The root a mount point of its own, as a container's is: a test that makes a mount namespace
+# of its own inside needs one.
+mount --bind "$root" "$root"
 mount --bind /dev "$root/dev"
 mount -t devpts -o newinstance,ptmxmode=0666,mode=0620,gid=5 devpts "$root/dev/pts"
 mount --bind "$root/dev/pts/ptmx" "$root/dev/ptmx"
