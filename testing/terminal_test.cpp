@@ -87,13 +87,16 @@ TEST_P(Terminal, AnErrorStartsOnALineOfItsOwn) {
 }
 
 TEST_P(Terminal, AnArrowKeyIsOneKeyPress) {
-  pty_session s(GetParam().path, {}, env);
+  // Then a shell reads what is left in the terminal: none of the last arrow's bytes.
+  pty_session s("/bin/sh", {"-c", std::string(GetParam().path) + "; read rest; echo \"rest=[$rest]\""},
+                env);
   enter_point(s);
   for (int k = 1; k < GetParam().keys; ++k) {
     s.type("\x1b[A");
     ASSERT_TRUE(s.still_running_after(60)) << "ended after " << k << " arrows";
   }
-  s.type("\x1b[A");
+  s.type("\x1b[Aafter\r");  // at once, as a paste arrives
+  EXPECT_TRUE(s.wait_for("rest=[after]")) << s.screen();
   EXPECT_EQ(s.wait_end(), 0);
   EXPECT_TRUE(harness::same_mode(s.mode(), s.initial_mode()));
 }
