@@ -109,6 +109,20 @@ TEST(Quindle, TheOriginGivesNotANumberForTheError) {
   EXPECT_NE(o.out.find("kol_razb=10   y~0\np=nan%\n\n"), std::string::npos) << o.out;
 }
 
+TEST(Quindle, ANumberBelowTheSmallestFloatIsReadAsZero) {
+  // 1e-50 is nearer to 0 than to the smallest float (about 1.4e-45): the point is (0, 2),
+  // where the exact value is 16, and the run is the one for that point.
+  const auto zero = run(QUINDLE, "0 2\n", {"LC_ALL=C"});
+  ASSERT_NE(zero.out.find("Ytochn=16\n"), std::string::npos) << zero.out;
+  const std::string tiny = "0." + std::string(45, '0') + "1";  // 1e-46
+  for (const std::string& input : {std::string("1e-50 2\n"), std::string("-1e-50 2\n"), tiny + " 2\n"}) {
+    auto o = run(QUINDLE, input, {"LC_ALL=C"});
+    EXPECT_EQ(o.status, 0) << input;
+    EXPECT_EQ(o.err, "") << input;
+    EXPECT_EQ(o.out, zero.out) << input;
+  }
+}
+
 struct bad_case {
   const char* name;
   std::string input;
