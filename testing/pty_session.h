@@ -42,8 +42,6 @@ class pty_session {
   void hang_up();
   /// Sends a signal to the program.
   void signal(int sig);
-  /// Bytes written after the first occurrence of `text` (all of them if it is absent).
-  std::string screen_after(const std::string& text) const;
   pid_t pid() const { return pid_; }
 
  private:

@@ -165,12 +165,6 @@ void x_server::resize(Window w, int width, int height) {
   XSync(display_, False);
 }
 
-std::pair<int, int> x_server::size(Window w) {
-  XWindowAttributes a{};
-  if (!display_ || !XGetWindowAttributes(display_, w, &a)) return {0, 0};
-  return {a.width, a.height};
-}
-
 void x_server::cover(Window w) {
   XWindowAttributes a{};
   if (!XGetWindowAttributes(display_, w, &a)) return;

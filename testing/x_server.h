@@ -4,7 +4,6 @@
 
 #include <cstdint>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include <sys/types.h>
@@ -50,8 +49,6 @@ class x_server {
   /// Gives the window a new size, as a person dragging its corner does, and moves it to the
   /// top left of the screen.
   void resize(Window w, int width, int height);
-  /// The window's size.
-  std::pair<int, int> size(Window w);
   /// Puts another window over this one for a moment and takes it away again, so that the
   /// display system asks for the covered part to be drawn again.
   void cover(Window w);
