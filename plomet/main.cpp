@@ -3,6 +3,7 @@
 // picture, one layer per key press.
 #include <string>
 
+#include "console/command_line.h"
 #include "console/keyboard.h"
 #include "console/process.h"
 #include "console/screen.h"
@@ -37,7 +38,8 @@ const std::string usage = std::string(
     "seventh key ends the program, and so does closing the window.\n"
     "\n"
     "  --png FILE  when the seventh key ends the scene, also write the finished\n"
-    "              picture to FILE: a 640x480 PNG of 8-bit indices into the 16 colours\n"
+    "              picture to FILE: a 640x480 PNG of 8-bit indices into the\n"
+    "              16 colours\n"
     "\n"
     "Needs an X11 or Wayland display (DISPLAY, WAYLAND_DISPLAY; X11 when both are\n"
     "set); with SDL_VIDEODRIVER=dummy it runs without one, the picture in memory\n"
@@ -51,7 +53,9 @@ const std::string usage = std::string(
 // standard error, naming it and the reason, and ends the program with status cannot_write.
 void keep_picture(const char* file) {
   const std::string why = graphics::write_png(graphics::screen(), file);
-  if (!why.empty()) console::fail(console::exit_status::cannot_write, std::string("cannot write the picture to ") + file, why);
+  if (!why.empty())
+    console::fail(console::exit_status::cannot_write,
+                  std::string("cannot write the picture to ") + console::from_outside(file), why);
 }
 
 }  // namespace

@@ -199,12 +199,12 @@ TEST(Plomet, TakesAPictureFileAndNoOtherArgument) {
   for (const auto& args : {std::vector<std::string>{"--png"}, {"--png="}}) {
     auto o = run(PLOMET, "1 1\n", headless, args);
     EXPECT_EQ(o.status, 2) << args[0];
-    EXPECT_EQ(o.err.rfind("plomet: option '--png' needs a FILE\nUsage: plomet", 0), 0u) << o.err;
+    EXPECT_EQ(o.err, "plomet: option '--png' needs a FILE\nTry 'plomet --help' for more information.\n");
     EXPECT_EQ(o.out, "");
   }
   auto other = run(PLOMET, "1 1\n", headless, {"--png", "x.png", "--pngs"});
   EXPECT_EQ(other.status, 2);
-  EXPECT_EQ(other.err.rfind("plomet: unexpected argument '--pngs'\n", 0), 0u) << other.err;
+  EXPECT_EQ(other.err, "plomet: unexpected argument '--pngs'\nTry 'plomet --help' for more information.\n");
 }
 
 TEST(PlometFunction, IsTheSumOfTheTwoPowers) {
