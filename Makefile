@@ -5,7 +5,7 @@
 BUILD ?= build
 CMAKE_FLAGS ?=
 JOBS ?= $(shell nproc)
-PACKAGES := cmake make g++ pkg-config libgtest-dev libbenchmark-dev python3 tmux dpkg-dev man-db \
+PACKAGES := cmake make g++ pkg-config libunistring-dev libgtest-dev libbenchmark-dev python3 tmux dpkg-dev man-db \
             lintian libsdl2-dev zlib1g-dev libpng-dev libx11-dev libxtst-dev libwayland-dev \
             console-setup-linux xvfb xdotool locales weston libdecor-0-plugin-1-cairo
 FUZZ_PACKAGES := clang libclang-rt-dev libgmp-dev libmpfr-dev
