@@ -173,9 +173,13 @@ void say(std::string_view text) {
   write_all(line.data(), line.size());
 }
 
-void fail(int status, std::string_view what, std::string_view problem) {
+void report_failure(std::string_view what, std::string_view problem) {
   flush_output();
   say(std::string(what) + ": " + std::string(problem));
+}
+
+void fail(int status, std::string_view what, std::string_view problem) {
+  report_failure(what, problem);
   end_program(status);
 }
 

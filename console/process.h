@@ -12,7 +12,8 @@
 //   - getch (keyboard.h): the window closed (ok), the display lost (no_graphics, through
 //     end_now), a read of standard input that fails (bad_input);
 //   - flush_output: standard output that cannot be written (cannot_write);
-//   - plomet's main: a picture that cannot be written (cannot_write, through fail);
+//   - plomet's main: a picture file that cannot be created, checked at start (through fail),
+//     and pictures that cannot be written at the end (cannot_write, after report_failure);
 //   - the X connection's error handlers (graphics/x11.cpp), which must not return
 //     (no_graphics, through end_now);
 //   - the handlers of the ending signals, which end it by the signal itself;
@@ -57,8 +58,12 @@ void flush_output();
 /// it, controls and invisible characters escaped (see from_outside in text.h).
 void say(std::string_view text);
 
-/// Reports a failure on standard error ("NAME: WHAT: PROBLEM", with say) and ends the program
-/// with `status`, after the clean-up at exit.
+/// Reports a failure on standard error ("NAME: WHAT: PROBLEM", with say), after the output
+/// written so far, and returns: for a failure after which there is more to do.
+void report_failure(std::string_view what, std::string_view problem);
+
+/// Reports a failure as report_failure does and ends the program with `status`, after the
+/// clean-up at exit.
 [[noreturn]] void fail(int status, std::string_view what, std::string_view problem);
 
 /// fail with status bad_input: unusable input.

@@ -111,9 +111,10 @@ SDL_Surface* make_picture(const surface& s) {
                                                             width, height, 8, width, SDL_PIXELFORMAT_INDEX8);
   if (!picture) return nullptr;
   SDL_Color colours[16];
-  for (int i = 0; i < 16; ++i)
-    colours[i] = {static_cast<Uint8>(palette[i] >> 16), static_cast<Uint8>(palette[i] >> 8),
-                  static_cast<Uint8>(palette[i]), 255};
+  for (int i = 0; i < 16; ++i) {
+    const rgb c = palette_rgb(i);
+    colours[i] = {c.red, c.green, c.blue, 255};
+  }
   SDL_SetPaletteColors(picture->format->palette, colours, 0, 16);
   return picture;
 }
