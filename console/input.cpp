@@ -6,13 +6,9 @@
 
 namespace console {
 
-taken byte_source::take(read_ahead ahead) {
+// take() with nothing buffered: one read.
+taken byte_source::read_more(read_ahead ahead) {
   last_was_byte_ = false;
-  if (count_ > 0) {
-    --count_;
-    last_was_byte_ = true;
-    return {taken::byte, buffer_[start_++]};
-  }
   if (ended_) return {taken::end};
   const std::size_t wanted = ahead == read_ahead::one_byte ? 1 : sizeof buffer_;
   for (;;) {

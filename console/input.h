@@ -40,7 +40,12 @@ class byte_source {
   /// descriptor with nothing there, that read blocks, so a wait that must watch other things
   /// too takes a byte only once it has seen the descriptor readable (or has_buffered_bytes).
   /// Interrupted reads are retried.
-  taken take(read_ahead ahead = read_ahead::buffer);
+  taken take(read_ahead ahead = read_ahead::buffer) {
+    if (count_ == 0) return read_more(ahead);
+    --count_;
+    last_was_byte_ = true;
+    return {taken::byte, buffer_[start_++]};
+  }
 
   /// Puts back the byte that take() returned last.
   void unread_byte();
@@ -60,6 +65,8 @@ class byte_source {
   int descriptor() const { return fd_; }
 
  private:
+  taken read_more(read_ahead ahead);
+
   int fd_;
   unsigned char buffer_[4096];
   std::size_t start_ = 0;

@@ -167,12 +167,13 @@ std::string_view typed_text::to_cp866(std::string_view typed) {
   cp866_.clear();
   std::size_t at = 0;
   while (at < bytes_.size()) {
-    const auto b = static_cast<unsigned char>(bytes_[at]);
-    if (b < 0x80) {  // ASCII, in every character set taken for the output
-      cp866_ += static_cast<char>(b);
-      ++at;
-      continue;
-    }
+    // ASCII, in every character set taken for the output, as it is.
+    const auto other = std::find_if(bytes_.begin() + static_cast<std::ptrdiff_t>(at), bytes_.end(),
+                                    [](char b) { return static_cast<unsigned char>(b) >= 0x80; });
+    const std::size_t ascii_end = static_cast<std::size_t>(other - bytes_.begin());
+    cp866_.append(bytes_, at, ascii_end - at);
+    at = ascii_end;
+    if (at == bytes_.size()) break;
     const decoded d = characters_.first(std::string_view(bytes_).substr(at));
     if (d.what == decoded::cut_short) break;  // the rest comes with the next piece
     cp866_ += static_cast<char>(d.what == decoded::character ? cp866_for(d.code) : '?');
