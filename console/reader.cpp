@@ -24,25 +24,36 @@ constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
 // are not echoed again when they are consumed later.
 int word_reader::take_byte() {
   last_was_shown_ = false;
-  if (read_error_) return no_byte;
-  taken t{taken::nothing};
-  for (;;) {
-    if (!in_.has_buffered_bytes() && !in_.at_end()) flush_output();  // before a read may wait
-    t = in_.take();
-    if (t.what != taken::nothing) break;
-    sleep_until_news(in_.descriptor(), -1, -1);  // a descriptor shared in non-blocking mode
-  }
-  if (t.what == taken::failed) read_error_ = t.error;
-  if (t.what != taken::byte) return no_byte;
-  at_start_ = false;
+  if (!in_.has_buffered_bytes() && !refill()) return no_byte;
+  const int c = in_.take().value;
   if (echoed_ahead_ > 0) {
     --echoed_ahead_;
-  } else {
-    if (shown_.size() >= show_at) show_now();
-    shown_ += static_cast<char>(t.value);
-    last_was_shown_ = true;
+    return c;
   }
-  return t.value;
+  if (shown_.size() >= show_at) show_now();
+  shown_ += static_cast<char>(c);
+  last_was_shown_ = true;
+  return c;
+}
+
+bool word_reader::refill() {
+  if (read_error_ || in_.at_end()) return false;
+  flush_output();  // the read may wait
+  for (;;) {
+    const taken t = in_.take();
+    switch (t.what) {
+      case taken::byte:
+        in_.unread_byte();
+        return true;
+      case taken::end:
+        return false;
+      case taken::failed:
+        read_error_ = t.error;
+        return false;
+      case taken::nothing:  // a descriptor shared in non-blocking mode
+        sleep_until_news(in_.descriptor(), -1, -1);
+    }
+  }
 }
 
 void word_reader::give_back_byte() {
@@ -75,6 +86,7 @@ void word_reader::echo_rest_of_line() {
 coordinate word_reader::read_coordinate() {
   std::string word;
   const bool at_start = at_start_;
+  at_start_ = false;
   int c = take_byte();
   if (at_start) {
     // The byte-order mark, or as much of it as there is: the start of the word.

@@ -40,6 +40,9 @@ class word_reader {
 
  private:
   int take_byte();
+  /// With nothing buffered: flushes standard output, as the read may wait, and reads; false
+  /// at the end of input or when the read failed.
+  bool refill();
   void give_back_byte();
   void show_now();
   void echo_rest_of_line();
@@ -53,7 +56,7 @@ class word_reader {
   // Bytes at the front of the source's buffer that were shown ahead of being consumed.
   std::size_t echoed_ahead_ = 0;
   bool last_was_shown_ = false;
-  bool at_start_ = true;  // nothing has been taken yet
+  bool at_start_ = true;  // no coordinate has been read yet
   int read_error_ = 0;    // the errno of a read that failed
 };
 
