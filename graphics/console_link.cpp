@@ -29,7 +29,7 @@ class window_keys final : public console::key_source {
     return console::pumped::nothing;
   }
   bool delivers_keys() const override { return !headless(); }
-  const char* lost_message() const override { return lost_wayland; }
+  const char* lost_message() const override { return graphics::lost_message(); }
 
   std::vector<std::string> titles;  // for the waits to come
   std::size_t next_title = 0;

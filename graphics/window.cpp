@@ -21,8 +21,8 @@ struct presenter {
   SDL_Surface* converted = nullptr;  // the picture in the window's pixel format, 640 x 480
   bool shown = false;
   bool headless = false;
-  int x11_fd = -1;                // the X connection, watched while waiting
-  wl_display* wayland = nullptr;  // the Wayland connection, watched while waiting
+  int x11_fd = -1;      // the X connection, watched while waiting
+  bool wayland = false;  // the window is Wayland's own (wayland.h), not SDL's
 };
 
 presenter p;
@@ -40,16 +40,16 @@ int window_scale() {
   return s < 1 ? 1 : s;
 }
 
-// The SDL video drivers to try, in order, for the display systems that are there, or nullptr
-// when there is none. Only those that are there are tried, so a missing one does not
-// complain. With both, X11 comes first: under XWayland the window manager gives the window
-// its title bar and close button, which SDL's Wayland driver has only where a decoration
-// plugin is installed.
+bool is_set(const char* name) {
+  const char* value = std::getenv(name);
+  return value && *value;
+}
+
+// The display systems to try, in order, for those that are there, or nullptr when there is
+// none. Only those that are there are tried, so a missing one does not complain. With both,
+// X11 comes first: under XWayland the window manager gives the window its title bar and
+// close button. SDL opens X11; the Wayland window is the program's own (wayland.h).
 const char* display_drivers() {
-  auto is_set = [](const char* name) {
-    const char* value = std::getenv(name);
-    return value && *value;
-  };
   const bool x11 = is_set("DISPLAY"), wayland = is_set("WAYLAND_DISPLAY");
   if (x11) return wayland ? "x11,wayland" : "x11";
   return wayland ? "wayland" : nullptr;
@@ -81,6 +81,18 @@ std::string cannot_open(const std::string& drivers) {
   return "cannot open " + which + ": is " + server + " running there? " + way_out;
 }
 
+// The Wayland window, or why it cannot be had: "cannot open the Wayland display "NAME": "
+// and the detail.
+opened open_on_wayland(const surface& picture) {
+  support::result<void> r = wayland::open(picture);
+  if (!r)
+    return {open_failure::display,
+            "cannot open the Wayland display \"" + wayland::display_name() + "\": " + r.reason() + " " + way_out,
+            false};
+  p.wayland = true;
+  return {open_failure::none, {}, false};
+}
+
 // Why the window cannot be drawn in: SDL draws only in windows of more than 8 bits a pixel.
 std::string cannot_draw() {
   SDL_DisplayMode mode;
@@ -99,10 +111,7 @@ std::string cannot_draw() {
 
 // A window framebuffer of the display system's own (X11: shared-memory images), instead of
 // SDL's default of a GL texture behind it, which loads the whole GL stack for one picture.
-// SDL 2.26's Wayland driver has no framebuffer of its own, so there SDL's texture stays.
-void prefer_native_framebuffer(const char* driver) {
-  if (std::strcmp(driver, "wayland") != 0) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-}
+void prefer_native_framebuffer() { SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0"); }
 
 // The surface's pixels as an 8-bit SDL surface with the 16-colour palette, without a copy.
 // SDL only reads them: the surface is the source of every blit.
@@ -145,27 +154,34 @@ bool is_modifier(SDL_Keycode k) {
 opened open_window(const surface& picture) {
   const char* asked = std::getenv("SDL_VIDEODRIVER");
   const bool by_name = asked && *asked;
+  if (by_name && std::strcmp(asked, "wayland") == 0) return open_on_wayland(picture);
   if (!by_name) {
     const char* drivers = display_drivers();
     if (!drivers)
       return {open_failure::no_display,
               std::string("no display to open: neither DISPLAY nor WAYLAND_DISPLAY is set ") + way_out, false};
+    if (std::strcmp(drivers, "wayland") == 0) return open_on_wayland(picture);
     // Over the environment: an empty SDL_VIDEODRIVER would have SDL try every driver it has.
-    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, drivers, SDL_HINT_OVERRIDE);
+    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "x11", SDL_HINT_OVERRIDE);
   }
   // Ctrl-C and SIGTERM stay the console's: it restores the terminal.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  if (SDL_Init(SDL_INIT_VIDEO) != 0)
-    return {open_failure::display, cannot_open(by_name ? asked : display_drivers()), false};
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+    const std::string why = cannot_open(by_name ? asked : display_drivers());
+    // X11 first, then Wayland, when both are there.
+    if (!by_name && is_set("WAYLAND_DISPLAY") && open_on_wayland(picture).failure == open_failure::none)
+      return {open_failure::none, {}, false};
+    return {open_failure::display, why, false};
+  }
   const char* driver = SDL_GetCurrentVideoDriver();
   driver = driver ? driver : "";
-  if (!by_name && std::strcmp(driver, "x11") != 0 && std::strcmp(driver, "wayland") != 0) {
+  if (!by_name && std::strcmp(driver, "x11") != 0) {
     std::string why = std::string("no usable display (only SDL's '") + driver + "' driver started)";
     SDL_Quit();
     return {open_failure::no_display, why, false};
   }
   p.headless = std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "offscreen") == 0;
-  prefer_native_framebuffer(driver);
+  prefer_native_framebuffer();
 
   const int s = window_scale();
   p.window = SDL_CreateWindow("plomet", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width * s,
@@ -182,13 +198,13 @@ opened open_window(const surface& picture) {
     return {open_failure::window, why, false};
   }
   if (std::strcmp(driver, "x11") == 0) p.x11_fd = x11::watch_connection(p.window);
-  if (std::strcmp(driver, "wayland") == 0) p.wayland = wayland::connection(p.window);
   return {open_failure::none, {}, p.headless};
 }
 
 bool headless() { return p.headless; }
 
 void show() {
+  if (p.wayland) return wayland::show();
   if (!p.window) return;
   if (!p.shown) {
     SDL_ShowWindow(p.window);
@@ -198,10 +214,12 @@ void show() {
 }
 
 void set_title(const char* title) {
+  if (p.wayland) return wayland::set_title(title);
   if (p.window) SDL_SetWindowTitle(p.window, title);
 }
 
 void present() {
+  if (p.wayland) return wayland::present();
   if (!p.picture) return;
   SDL_Surface* out = SDL_GetWindowSurface(p.window);  // made again after a resize
   if (!out) return;
@@ -223,14 +241,13 @@ void present() {
 // repaint takes in from the connection meanwhile would wait in Xlib's queue, where no poll() on
 // the connection sees them. So the connection is read again before every event.
 window_news take_events() {
+  if (p.wayland) return wayland::take_events();
   SDL_Event e;
   for (;;) {
     SDL_PumpEvents();
     // A window destroyed from outside ends the program as a closed one does; the X server
     // says so in reply to any request about it, read here or at a repaint before.
     if (x11::window_destroyed()) return window_news::closed;
-    // SDL reports a lost Wayland connection as a request to quit, once.
-    if (p.wayland && wayland::connection_lost(p.wayland)) return window_news::lost;
     if (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) <= 0) return window_news::nothing;
     switch (e.type) {
       case SDL_QUIT:
@@ -251,15 +268,18 @@ window_news take_events() {
 
 int window_descriptor() {
   if (p.x11_fd >= 0) return p.x11_fd;
-  if (p.wayland) return wayland::descriptor_to_watch(p.wayland);
+  if (p.wayland) return wayland::descriptor();
   return -1;
 }
+
+const char* lost_message() { return p.wayland ? wayland::lost_message() : lost_x_server; }
 
 // Without a descriptor to watch (a display system other than X11 and Wayland), the window's
 // events are looked at this often.
 int poll_interval_ms() { return p.x11_fd >= 0 || p.wayland || p.headless ? -1 : 10; }
 
 void close_window() {
+  if (p.wayland) wayland::close();
   if (p.converted) SDL_FreeSurface(p.converted);
   if (p.picture) SDL_FreeSurface(p.picture);
   if (p.window) SDL_DestroyWindow(p.window);

@@ -1,4 +1,5 @@
-// The window that presents a surface, through SDL: opened hidden, shown at the first key wait,
+// The window that presents a surface, through SDL on X11 and without a display, through the
+// program's own client on Wayland (wayland.h): opened hidden, shown at the first key wait,
 // the largest whole multiple of 640 x 480 that fits the screen, resizable, the picture
 // letterboxed at a whole scale and repainted whenever the window is exposed or resized.
 #pragma once
@@ -39,14 +40,16 @@ enum class window_news { nothing, key, closed, lost };
 
 /// Handles the window's pending events, up to the first key press: a repaint where the window
 /// was exposed or resized, a key press (modifiers and auto-repeat do not count), the user
-/// closing the window (or the window destroyed from outside), or the Wayland compositor gone (a lost X server ends the program from
+/// closing the window (or the window destroyed from outside), or the Wayland connection lost (a lost X server ends the program from
 /// its own handler, see x11.h).
 window_news take_events();
 
-/// The messages for a display that went away.
+/// The message for a display that went away.
 inline constexpr const char* lost_x_server = "lost the connection to the display (the X server went away)";
-inline constexpr const char* lost_wayland =
-    "lost the connection to the display (the Wayland compositor went away)";
+
+/// After take_events said lost: the one-line message that says what happened (the
+/// compositor went away, or ended the connection for an error, and which).
+const char* lost_message();
 
 /// A descriptor that becomes readable when the window has events, or -1 when there is none.
 /// Called just before a wait sleeps on it.

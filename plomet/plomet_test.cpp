@@ -76,14 +76,15 @@ TEST(Plomet, WithoutADisplaySaysSoAsksNothingAndEndsWithStatusOne) {
 }
 
 TEST(Plomet, ADisplayThatCannotBeOpenedIsNamedWithTheWayOut) {
-  // No X server runs on display 65000, nor a Wayland compositor on a socket of that name.
+  // No X server runs on display 65000, nor a Wayland compositor on a socket of that name (in
+  // a folder where such sockets are looked for).
   struct {
     std::vector<std::string> env;
     const char* text;
   } cases[] = {
       {{"DISPLAY=:65000", "WAYLAND_DISPLAY="},
        "cannot open the X display \":65000\": is an X server running there?"},
-      {{"DISPLAY=", "WAYLAND_DISPLAY=none-65000"},
+      {{"DISPLAY=", "WAYLAND_DISPLAY=none-65000", "XDG_RUNTIME_DIR=/tmp"},
        "cannot open the Wayland display \"none-65000\": is a Wayland compositor running there?"},
   };
   for (auto& c : cases) {
