@@ -7,6 +7,9 @@ struct wl_display;
 
 namespace graphics::wayland {
 
+/// The message for a compositor that went away.
+inline constexpr const char* lost_wayland = "lost the connection to the display (the Wayland compositor went away)";
+
 /// The Wayland connection behind an SDL window, or nullptr when the window is not on Wayland.
 wl_display* connection(SDL_Window* window);
 
