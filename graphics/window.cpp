@@ -55,19 +55,19 @@ constexpr const char* way_out =
 
 // Why none of `drivers` ("x11", "wayland" or both, as given to SDL) could open its display:
 // the displays by name, and whether their server runs; or that the process had no descriptor
-// left to connect with (`error_number` is errno as SDL left it).
-std::string cannot_open(const std::string& drivers, int error_number) {
-  const bool x11 = drivers.find("x11") != std::string::npos;
-  const bool wayland = drivers.find("wayland") != std::string::npos;
-  if (!x11 && !wayland) return sdl_failure("cannot open the display") + " " + way_out;
+// left to connect with.
+std::string cannot_open(const std::string& drivers) {
+  const bool on_x11 = drivers.find("x11") != std::string::npos;
+  const bool on_wayland = drivers.find("wayland") != std::string::npos;
+  if (!on_x11 && !on_wayland) return sdl_failure("cannot open the display") + " " + way_out;
   struct named {
     bool asked;
     const char* display;
     const char* variable;
     const char* server;
   };
-  const named systems[] = {{x11, "the X display", "DISPLAY", "an X server"},
-                           {wayland, "the Wayland display", "WAYLAND_DISPLAY", "a Wayland compositor"}};
+  const named systems[] = {{on_x11, "the X display", "DISPLAY", "an X server"},
+                           {on_wayland, "the Wayland display", "WAYLAND_DISPLAY", "a Wayland compositor"}};
   std::string which, server, unset;
   for (const named& s : systems) {
     if (!s.asked) continue;
@@ -77,12 +77,15 @@ std::string cannot_open(const std::string& drivers, int error_number) {
     if (set) server += (server.empty() ? "" : " or ") + std::string(s.server);
     else unset += (unset.empty() ? "" : " nor ") + std::string(s.variable);
   }
-  if (error_number == EMFILE || error_number == ENFILE)
+  const x11::unopened why = on_x11 && is_set("DISPLAY") ? x11::why_not_opened() : x11::unopened::no_server;
+  if (why == x11::unopened::descriptors)
     return "cannot open " + which + ": the program has no file descriptor left to connect with (" +
-           std::strerror(error_number) + "; ulimit -n raises the limit)";
+           std::strerror(EMFILE) + "; ulimit -n raises the limit)";
+  if (why == x11::unopened::other) return sdl_failure(("cannot open " + which).c_str());
   if (server.empty())
-    return "cannot open " + which + ": " + (unset.find(" nor ") != std::string::npos ? "neither " : "") + unset +
-           " is set " + way_out;
+    return "cannot open " + which + ": " +
+           (unset.find(" nor ") != std::string::npos ? "neither " + unset + " is set " : unset + " is not set ") +
+           way_out;
   return "cannot open " + which + ": is " + server + " running there? " + way_out;
 }
 
@@ -199,8 +202,7 @@ support::result<void> open_display(const display_choice& choice, ending end) {
     // first; the screen that DISPLAY names is the only one SDL sees without XRandR.
     if (x11::named_screen(std::getenv("DISPLAY")) != 0) SDL_SetHint(SDL_HINT_VIDEO_X11_XRANDR, "0");
   }
-  errno = 0;
-  if (SDL_Init(SDL_INIT_VIDEO) != 0) return support::failed(cannot_open(choice.drivers, errno));
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) return support::failed(cannot_open(choice.drivers));
   const char* driver = SDL_GetCurrentVideoDriver();
   driver = driver ? driver : "";
   if (x11_first) x11::handle_errors(end);  // over the safety net SDL put in place

@@ -1,10 +1,13 @@
 #include "x11.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include <SDL.h>
+#include <fcntl.h>
+#include <unistd.h>
 #include <SDL_syswm.h>
 
 namespace graphics::x11 {
@@ -103,6 +106,21 @@ bool window_destroyed(bool ask) {
 }
 
 const std::string& error() { return w.error; }
+
+unopened why_not_opened() {
+  // A display connection, and the few more descriptors that SDL's takes with it.
+  constexpr int needed = 8;
+  int spare[needed], got = 0;
+  while (got < needed && (spare[got] = fcntl(0, F_DUPFD_CLOEXEC, 0)) >= 0) ++got;
+  const bool short_of_descriptors = got < needed && (errno == EMFILE || errno == ENFILE);
+  for (int i = 0; i < got; ++i) close(spare[i]);
+  if (short_of_descriptors) return unopened::descriptors;
+  if (Display* d = XOpenDisplay(nullptr)) {
+    XCloseDisplay(d);
+    return unopened::other;
+  }
+  return unopened::no_server;
+}
 
 int named_screen(const char* display_name) {
   if (!display_name) return 0;

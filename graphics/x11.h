@@ -50,6 +50,14 @@ bool window_destroyed(bool ask = false);
 /// 0x...)"); "" while there was none.
 const std::string& error();
 
+/// Why SDL could not open the X display.
+enum class unopened {
+  no_server,    ///< no X server takes connections there
+  descriptors,  ///< the process has too few file descriptors left for a connection
+  other,        ///< a connection of this module's own is taken there: SDL failed for another reason
+};
+unopened why_not_opened();
+
 /// The screen named in an X display name ("host:0.1" names screen 1; ":0" screen 0).
 int named_screen(const char* display_name);
 

@@ -45,6 +45,9 @@ class pty_session {
   /// Bytes written after the first occurrence of `text` (all of them if it is absent).
   std::string screen_after(const std::string& text) const;
   pid_t pid() const { return pid_; }
+  /// The most memory the running program has held at once so far (its peak resident set), in
+  /// KiB; -1 when it is not running.
+  long peak_kb() const;
 
  private:
   void drain(int timeout_ms);
