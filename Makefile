@@ -7,7 +7,8 @@ CMAKE_FLAGS ?=
 JOBS ?= $(shell nproc)
 PACKAGES := cmake make g++ pkg-config libgtest-dev libbenchmark-dev python3 tmux dpkg-dev man-db \
             lintian libsdl2-dev zlib1g-dev libpng-dev libx11-dev libxtst-dev libwayland-dev \
-            console-setup-linux xvfb xdotool locales weston libdecor-0-plugin-1-cairo
+            console-setup-linux xvfb xdotool locales weston libdecor-0-plugin-1-cairo \
+            openssh-server openssh-client xauth icewm openbox
 FUZZ_PACKAGES := clang libclang-rt-dev libgmp-dev libmpfr-dev
 FUZZ_SECONDS ?= 60
 FUZZ_TARGETS := coordinate reader number_format font raster
