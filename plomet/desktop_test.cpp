@@ -51,14 +51,9 @@ struct plomet_at_first_wait {
     ASSERT_TRUE(eventually([&] { return x.is_viewable(window); })) << "shown at the first wait";
   }
 
-  // Polls a condition for up to five seconds, keeping the terminal drained.
   template <class F>
   bool eventually(F condition) {
-    for (int i = 0; i < 500; ++i) {
-      if (condition()) return true;
-      session->still_running_after(10);
-    }
-    return false;
+    return session->eventually(condition);
   }
 
   x_server& x;

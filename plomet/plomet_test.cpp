@@ -93,7 +93,10 @@ TEST(Plomet, ADisplayThatCannotBeOpenedIsNamedWithTheWayOut) {
   const std::string runtime = std::filesystem::temp_directory_path() / ("runtime-" + std::to_string(getpid()));
   std::filesystem::create_directory(runtime);
   for (auto& c : cases) {
-    c.env.insert(c.env.end(), {"LC_ALL=C", "SDL_VIDEODRIVER=", "XDG_RUNTIME_DIR=" + runtime});
+    // Leak checking is off: the D-Bus library that SDL's drivers load leaves allocations
+    // behind at exit.
+    c.env.insert(c.env.end(),
+                 {"LC_ALL=C", "SDL_VIDEODRIVER=", "XDG_RUNTIME_DIR=" + runtime, "ASAN_OPTIONS=detect_leaks=0"});
     auto o = run(PLOMET, "1 1\n", c.env);
     EXPECT_EQ(o.out, std::string("Graphics error: ") + c.text +
                          " (xvfb-run gives a virtual X server; SDL_VIDEODRIVER=dummy runs without a display)\n"
