@@ -7,8 +7,8 @@ CMAKE_FLAGS ?=
 JOBS ?= $(shell nproc)
 PACKAGES := cmake make g++ pkg-config libgtest-dev libbenchmark-dev python3 tmux dpkg-dev man-db \
             lintian libsdl2-dev zlib1g-dev libpng-dev libx11-dev libxtst-dev libwayland-dev \
-            console-setup-linux xvfb xdotool locales weston libdecor-0-plugin-1-cairo \
-            openssh-server openssh-client xauth icewm openbox
+            console-setup-linux xvfb xdotool locales weston libdecor-0-plugin-1-cairo librsvg2-bin \
+            mount openssh-server openssh-client xauth icewm openbox
 FUZZ_PACKAGES := clang libclang-rt-dev libgmp-dev libmpfr-dev
 FUZZ_SECONDS ?= 60
 FUZZ_TARGETS := coordinate reader number_format font raster
@@ -82,10 +82,12 @@ bench: configure
 	bash bench/with_xvfb.sh 1600x1200 $(BUILD)/bench/bench_scene --benchmark_repetitions=10 \
 	  --benchmark_report_aggregates_only=true
 
-# The README's picture: plomet's own finished scene for the point (1.3, 2.7), without a display.
+# The README's picture: plomet's own finished scene for the point (1.3, 2.7), without a display,
+# as a PNG and as an SVG.
 docs: configure
 	cmake --build $(BUILD) -j $(JOBS) --target plomet
-	printf '1.3 2.7\n1234567' | SDL_VIDEODRIVER=dummy $(BUILD)/plomet/plomet --png docs/plomet.png > /dev/null
+	printf '1.3 2.7\n1234567' | SDL_VIDEODRIVER=dummy $(BUILD)/plomet/plomet --png docs/plomet.png \
+	  --svg docs/plomet.svg > /dev/null
 
 deb: build
 	cd $(BUILD) && cpack -G DEB

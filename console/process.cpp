@@ -209,11 +209,15 @@ void flush_output() {
   end_program(exit_status::cannot_write);
 }
 
-void fail(int status, std::string_view what, std::string_view problem) {
+void report_failure(std::string_view what, std::string_view problem) {
   flush_output();
   start_message_line();
   std::fprintf(stderr, "%s: %.*s: %.*s\n", self.name, static_cast<int>(what.size()), what.data(),
                static_cast<int>(problem.size()), problem.data());
+}
+
+void fail(int status, std::string_view what, std::string_view problem) {
+  report_failure(what, problem);
   end_program(status);
 }
 

@@ -50,8 +50,12 @@ void close_at_exit(void (*close_window)());
 /// says so on standard error and ends the program with status cannot_write.
 void flush_output();
 
-/// Reports a failure on standard error ("NAME: WHAT: PROBLEM", on a line of its own) and ends
-/// the program with `status`, after the clean-up at exit.
+/// Reports a failure on standard error ("NAME: WHAT: PROBLEM", on a line of its own), after
+/// the output written so far, and returns: for a failure after which there is more to do.
+void report_failure(std::string_view what, std::string_view problem);
+
+/// Reports a failure as report_failure does and ends the program with `status`, after the
+/// clean-up at exit.
 [[noreturn]] void fail(int status, std::string_view what, std::string_view problem);
 
 /// fail with status bad_input: unusable input.

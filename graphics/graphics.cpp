@@ -18,6 +18,7 @@ struct graphics_state {
   std::string failure;  // the reason behind `result`, when it is an error
   std::uint8_t colour = 15;
   graphics::surface picture{};
+  graphics::drawing record;  // what has been drawn on `picture` since it was last cleared
   std::unique_ptr<graphics::text_screen> text;  // the console on the surface, once open
 };
 
@@ -26,6 +27,17 @@ graphics_state g;
 }  // namespace
 
 graphics::surface& graphics::screen() { return g.picture; }
+
+const graphics::drawing& graphics::drawn() { return g.record; }
+
+namespace {
+
+void clear_picture() {
+  graphics::fill(g.picture, 0);
+  g.record.clear();
+}
+
+}  // namespace
 
 void initgraph(int* gdriver, int* gmode, const char* /*path*/) {
   if (*gdriver != DETECT && *gdriver != VGA) {
@@ -45,7 +57,7 @@ void initgraph(int* gdriver, int* gmode, const char* /*path*/) {
   *gdriver = VGA;
   *gmode = VGAHI;
   g.result = grOk;
-  graphics::fill(g.picture, 0);
+  clear_picture();
   g.text = std::make_unique<graphics::text_screen>(g.picture, graphics::find_console_font());
   graphics::link_to_console(*g.text);
 }
@@ -67,10 +79,16 @@ const char* grapherrormsg(int errorcode) {
   }
 }
 
-void cleardevice() { graphics::fill(g.picture, 0); }
+void cleardevice() { clear_picture(); }
 
 void setcolor(int c) { g.colour = static_cast<std::uint8_t>(c & 15); }
 
-void line(int x1, int y1, int x2, int y2) { graphics::draw_line(g.picture, x1, y1, x2, y2, g.colour); }
+void line(int x1, int y1, int x2, int y2) {
+  graphics::draw_line(g.picture, x1, y1, x2, y2, g.colour);
+  g.record.push_back(graphics::line_shape{x1, y1, x2, y2, g.colour});
+}
 
-void circle(int x, int y, int radius) { graphics::draw_circle(g.picture, x, y, radius, g.colour); }
+void circle(int x, int y, int radius) {
+  graphics::draw_circle(g.picture, x, y, radius, g.colour);
+  g.record.push_back(graphics::circle_shape{x, y, radius, g.colour});
+}

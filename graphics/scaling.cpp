@@ -47,10 +47,10 @@ void scaled_picture::reduced_row(const surface& s, int row, int x0, int count, s
       for (int i = 0; i < c.count; ++i) {
         const std::uint32_t weight =
             wy * static_cast<std::uint32_t>(column_weights_[static_cast<std::size_t>(c.at + i)]);
-        const std::uint32_t rgb = palette[line[c.first + i] & 15];
-        red += (rgb >> 16 & 0xFF) * weight;
-        green += (rgb >> 8 & 0xFF) * weight;
-        blue += (rgb & 0xFF) * weight;
+        const rgb colour = palette_rgb(line[c.first + i] & 15);
+        red += colour.red * weight;
+        green += colour.green * weight;
+        blue += colour.blue * weight;
       }
     }
     constexpr std::uint32_t whole = width * height;  // the weights of one shown pixel

@@ -17,6 +17,7 @@
 #include "testing/png_file.h"
 #include "testing/process.h"
 #include "testing/pty_session.h"
+#include "testing/svg_file.h"
 #include "testing/texts.h"
 
 namespace {
@@ -172,24 +173,91 @@ TEST(PlometPicture, IsTheFinishedSurfaceAndTheRunIsOtherwiseTheSame) {
   }
 }
 
-TEST(PlometPicture, ThatCannotBeWrittenIsReportedAfterTheSceneWithStatusThree) {
+TEST(PlometVectorPicture, CoversThePixelsOfThePictureOfTheSameRunWithOneElementPerOperation) {
+  // The elements the scene's operations give, layer by layer, in the palette's colours.
+  auto elements = [](bool circle_on_the_surface) {
+    std::vector<std::string> e = {"rect #000000", "g none"};
+    e.insert(e.end(), 9, "line #FFFFFF");    // the axes and their arrowheads
+    e.insert(e.end(), 18, "line #00AA00");   // the grid of the domain
+    e.push_back("rect #AA00AA");             // the stalk at the origin, where the value is 0: a point
+    e.insert(e.end(), 18, "line #AA00AA");   // the other stalks
+    e.insert(e.end(), 180, "line #0000AA");  // the surface
+    e.insert(e.end(), 3, "line #AA0000");    // the point's construction lines and its height
+    if (circle_on_the_surface) e.push_back("circle #FFFF55");
+    return e;
+  };
   const struct {
-    const char* file;
-    const char* reason;
+    const char* input;
+    bool circle_on_the_surface;
   } cases[] = {
-      {"/nonexistent-directory/scene.png", "No such file or directory"},
-      {"/dev/full", "No space left on device"},
+      {"1.3 2.7\n1234567", true},  // the README's point
+      {"6\n0.25\n1234567", false},  // a height of 22.3: its line runs off the top, its circle is above it
   };
   for (const auto& c : cases) {
-    auto o = run(PLOMET, "1.3 2.7\nabcdefg", headless, {"--png", c.file});
-    EXPECT_EQ(o.status, 3);
-    EXPECT_EQ(o.err, std::string("plomet: cannot write the picture to ") + c.file + ": " + c.reason + "\n");
-    EXPECT_EQ(o.out, prompt_cp866 + points[0].report) << "the whole run first";
+    const std::string png = scratch("scene.png"), svg = scratch("scene.svg");
+    auto o = run(PLOMET, c.input, headless, {"--png", png, "--svg", svg});
+    EXPECT_EQ(o.status, 0) << c.input;
+    EXPECT_EQ(o.err, "");
+    const harness::svg_outline outline = harness::parse_svg(svg);
+    const harness::rgb_picture raster = harness::read_png_picture(png);
+    const harness::rgb_picture rendering = harness::render_svg(svg, graphics::width, graphics::height);
+    std::remove(png.c_str());
+    std::remove(svg.c_str());
+    ASSERT_EQ(outline.error, "") << c.input;
+    EXPECT_EQ(outline.root, "svg 1.1 640 480 0 0 640 480");
+    EXPECT_EQ(outline.elements, elements(c.circle_on_the_surface)) << c.input;
+    ASSERT_EQ(raster.error, "");
+    ASSERT_EQ(rendering.error, "");
+    const harness::coverage cover = harness::compare_within_a_pixel(raster, rendering);
+    EXPECT_EQ(cover.missing, 0) << c.input << cover.first;
+    EXPECT_EQ(cover.added, 0) << c.input << cover.first;
   }
 }
 
+TEST(PlometPicture, ThatCannotBeCreatedIsReportedBeforeAnythingIsAskedWithStatusThree) {
+  const std::string file = scratch("not-a-folder");
+  std::fclose(std::fopen(file.c_str(), "wb"));
+  const struct {
+    std::string path;
+    const char* reason;
+  } cases[] = {
+      {"/nonexistent-directory/scene", "No such file or directory"},
+      {std::filesystem::temp_directory_path().string(), "Is a directory"},
+      {file + "/scene", "Not a directory"},
+  };
+  for (const auto& c : cases)
+    for (const char* option : {"--png", "--svg"}) {
+      auto o = run(PLOMET, "1.3 2.7\n1234567", headless, {option, c.path});
+      EXPECT_EQ(o.status, 3) << option << " " << c.path;
+      EXPECT_EQ(o.err, "plomet: cannot write the picture to " + c.path + ": " + c.reason + "\n");
+      EXPECT_EQ(o.out, "") << "nothing asked";
+    }
+  std::remove(file.c_str());
+}
+
+TEST(PlometPicture, ThatCannotBeWrittenIsReportedAfterTheSceneWithStatusThree) {
+  // /dev/full opens, and fails only when written; each file is tried and reported.
+  const std::string png = scratch("scene.png");
+  const struct {
+    std::vector<std::string> args;
+    std::string err;
+  } cases[] = {
+      {{"--png", "/dev/full"}, "plomet: cannot write the picture to /dev/full: No space left on device\n"},
+      {{"--svg", "/dev/full"}, "plomet: cannot write the picture to /dev/full: No space left on device\n"},
+      {{"--svg", "/dev/full", "--png", png}, "plomet: cannot write the picture to /dev/full: No space left on device\n"},
+  };
+  for (const auto& c : cases) {
+    auto o = run(PLOMET, "1.3 2.7\nabcdefg", headless, c.args);
+    EXPECT_EQ(o.status, 3) << c.args[0];
+    EXPECT_EQ(o.err, c.err);
+    EXPECT_EQ(o.out, prompt_cp866 + points[0].report) << "the whole run first";
+  }
+  EXPECT_EQ(harness::read_png(png).error, "") << "the other file is written";
+  std::remove(png.c_str());
+}
+
 TEST(PlometPicture, ThatCannotBeWrittenLeavesTheTerminalAsItWas) {
-  harness::pty_session s(PLOMET, {"--png=/nonexistent-directory/scene.png"}, headless);
+  harness::pty_session s(PLOMET, {"--png=/dev/full"}, headless);
   ASSERT_TRUE(s.wait_for("x=")) << s.screen();
   s.type("1.3\r2.7\r");
   for (int k = 0; k < 7; ++k) {
@@ -199,21 +267,45 @@ TEST(PlometPicture, ThatCannotBeWrittenLeavesTheTerminalAsItWas) {
     s.still_running_after(30);
   }
   EXPECT_EQ(s.wait_end(), 3);
-  EXPECT_TRUE(s.wait_for("plomet: cannot write the picture to /nonexistent-directory/scene.png", 500))
+  EXPECT_TRUE(s.wait_for("plomet: cannot write the picture to /dev/full: No space left on device", 500))
       << s.screen();
   EXPECT_TRUE(harness::same_mode(s.mode(), s.initial_mode()));
 }
 
-TEST(Plomet, TakesAPictureFileAndNoOtherArgument) {
+TEST(PlometPicture, OnAFullDiskKeepsTheOldFilesAndLeavesNothingBeside) {
+  // A tmpfs of 256 KiB, mounted in a mount namespace of its own, so that nobody else sees it
+  // and it goes with the shell; filled before plomet runs.
+  auto can = run("/usr/bin/unshare", "", {}, {"--mount", "--propagation", "private", "/bin/true"});
+  if (can.status != 0) GTEST_SKIP() << "no mount namespace here: " << can.err;
+  std::string folder = scratch("full-XXXXXX");
+  ASSERT_NE(mkdtemp(folder.data()), nullptr);
+  const char* script =
+      "mount -t tmpfs -o size=256k tmpfs \"$0\" || { echo cannot mount; exit 0; }\n"
+      "printf 'old png' > \"$0/scene.png\"; printf 'old svg' > \"$0/scene.svg\"\n"
+      "cat /dev/zero > \"$0/fill\" 2> /dev/null\n"
+      "\"$1\" --png \"$0/scene.png\" --svg \"$0/scene.svg\" > /dev/null\n"
+      "echo status $?; ls -A \"$0\"; cat \"$0/scene.png\" \"$0/scene.svg\" | head -c 64\n";
+  auto o = run("/usr/bin/unshare", "1.3 2.7\n1234567", headless,
+               {"--mount", "--propagation", "private", "/bin/sh", "-c", script, folder, PLOMET});
+  std::filesystem::remove(folder);
+  if (o.out == "cannot mount\n") GTEST_SKIP() << o.err;
+  EXPECT_EQ(o.out, "status 3\nfill\nscene.png\nscene.svg\nold pngold svg");
+  EXPECT_EQ(o.err, "plomet: cannot write the picture to " + folder + "/scene.png: No space left on device\n"
+                   "plomet: cannot write the picture to " + folder + "/scene.svg: No space left on device\n");
+}
+
+TEST(Plomet, TakesPictureFilesAndNoOtherArgument) {
   auto help = run(PLOMET, "", headless, {"--help"});
   EXPECT_EQ(help.status, 0);
-  EXPECT_NE(help.out.find("--png FILE"), std::string::npos) << help.out;
-  for (const auto& args : {std::vector<std::string>{"--png"}, {"--png="}}) {
-    auto o = run(PLOMET, "1 1\n", headless, args);
-    EXPECT_EQ(o.status, 2) << args[0];
-    EXPECT_EQ(o.err.rfind("plomet: option '--png' needs a FILE\nUsage: plomet", 0), 0u) << o.err;
-    EXPECT_EQ(o.out, "");
-  }
+  for (const char* told : {"--png FILE", "--svg FILE", "PNG", "SVG"})
+    EXPECT_NE(help.out.find(told), std::string::npos) << told;
+  for (const char* option : {"--png", "--svg"})
+    for (const auto& args : {std::vector<std::string>{option}, {option + std::string("=")}}) {
+      auto o = run(PLOMET, "1 1\n", headless, args);
+      EXPECT_EQ(o.status, 2) << args[0];
+      EXPECT_EQ(o.err.rfind("plomet: option '" + std::string(option) + "' needs a FILE\nUsage: plomet", 0), 0u) << o.err;
+      EXPECT_EQ(o.out, "");
+    }
   auto other = run(PLOMET, "1 1\n", headless, {"--png", "x.png", "--pngs"});
   EXPECT_EQ(other.status, 2);
   EXPECT_EQ(other.err.rfind("plomet: unexpected argument '--pngs'\n", 0), 0u) << other.err;
