@@ -7,6 +7,7 @@ CMAKE_FLAGS ?=
 JOBS ?= $(shell nproc)
 PACKAGES := cmake make g++ pkg-config libgtest-dev libbenchmark-dev python3 tmux dpkg-dev man-db \
             lintian libsdl2-dev zlib1g-dev libpng-dev libx11-dev libxtst-dev libwayland-dev \
+            wayland-protocols libxkbcommon-dev libdecor-0-dev \
             console-setup-linux xvfb xdotool locales weston libdecor-0-plugin-1-cairo librsvg2-bin \
             mount openssh-server openssh-client xauth icewm openbox
 FUZZ_PACKAGES := clang libclang-rt-dev libgmp-dev libmpfr-dev
@@ -76,11 +77,12 @@ exhaustive:
 	build-exhaustive/fuzz/number_format_sweep $(JOBS)
 
 bench: configure
-	cmake --build $(BUILD) -j $(JOBS) --target bench_newton_2 bench_scene bench_text_screen
+	cmake --build $(BUILD) -j $(JOBS) --target bench_newton_2 bench_scene bench_text_screen window_timing plomet
 	$(BUILD)/bench/bench_newton_2 --benchmark_repetitions=10 --benchmark_enable_random_interleaving=true \
 	  --benchmark_report_aggregates_only=true
 	bash bench/with_xvfb.sh 1600x1200 $(BUILD)/bench/bench_scene --benchmark_repetitions=10 \
 	  --benchmark_report_aggregates_only=true
+	$(BUILD)/bench/window_timing 5 $(BUILD)/plomet/plomet
 
 # The README's picture: plomet's own finished scene for the point (1.3, 2.7), without a display,
 # as a PNG and as an SVG.

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include <SDL.h>
@@ -30,7 +31,8 @@ struct presenter {
   int x11_fd = -1;                // the X connection, watched while waiting
   x11::focus focus_before;        // the keyboard focus before the window was shown
   bool managed = false;           // a window manager looks after the window
-  wl_display* wayland = nullptr;  // the Wayland connection, watched while waiting
+  bool wayland = false;           // the window is Wayland's own (wayland.h), not SDL's
+  std::string x11_failure;        // why X11 could not be opened, when Wayland is tried after it
   std::unique_ptr<scaled_picture> scaled;  // the picture at the window surface's size
   std::vector<std::uint32_t> band;         // a few rows of it
 };
@@ -89,6 +91,16 @@ std::string cannot_open(const std::string& drivers) {
   return "cannot open " + which + ": is " + server + " running there? " + way_out;
 }
 
+// Why the Wayland window cannot be had: the display named (or that WAYLAND_DISPLAY is not set,
+// and libwayland's default tried instead), and the detail.
+std::string cannot_open_wayland(const std::string& detail) {
+  const std::string which = is_set("WAYLAND_DISPLAY")
+                                ? "the Wayland display \"" + wayland::display_name() + "\""
+                                : "the Wayland display: WAYLAND_DISPLAY is not set, and at its default \"" +
+                                      wayland::display_name() + "\"";
+  return "cannot open " + which + ": " + detail + " " + way_out;
+}
+
 // Why the window cannot be drawn in: only windows of more than 8 bits a pixel are drawn in.
 std::string cannot_draw() {
   SDL_DisplayMode mode;
@@ -139,11 +151,9 @@ void fit_window() {
 // window's own pixels (its framebuffer), which are handed to the display system.
 
 // A window framebuffer of the display system's own, instead of SDL's default of a GL texture
-// behind it, which loads the whole GL stack for one picture. SDL 2.26's Wayland driver has no
-// framebuffer of its own, so there SDL's texture stays.
-void prefer_native_framebuffer(const char* driver) {
-  if (std::strcmp(driver, "wayland") != 0) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-}
+// behind it, which loads the whole GL stack for one picture (on X11 SDL's framebuffer is not
+// used at all).
+void prefer_native_framebuffer() { SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0"); }
 
 // The picture into SDL's window surface, a band of rows at a time.
 void present_on_surface(SDL_Surface* out) {
@@ -183,7 +193,7 @@ support::result<display_choice> find_display() {
   if (is_set("SDL_VIDEODRIVER")) return display_choice{std::getenv("SDL_VIDEODRIVER"), true};
   // Only those that are there are tried, so a missing one does not complain. With both, X11
   // comes first: under XWayland the window manager gives the window its title bar and close
-  // button, which SDL's Wayland driver has only where a decoration plugin is installed.
+  // button. SDL opens X11; the Wayland window is the program's own (wayland.h).
   const bool x11 = is_set("DISPLAY"), wayland = is_set("WAYLAND_DISPLAY");
   if (!x11 && !wayland)
     return support::failed(std::string("no display to open: neither DISPLAY nor WAYLAND_DISPLAY is set ") + way_out);
@@ -191,8 +201,12 @@ support::result<display_choice> find_display() {
 }
 
 support::result<void> open_display(const display_choice& choice, ending end) {
+  if (choice.drivers == "wayland") {
+    p.wayland = true;
+    return {};
+  }
   // Over the environment: an empty SDL_VIDEODRIVER would have SDL try every driver it has.
-  if (!choice.by_name) SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, choice.drivers.c_str(), SDL_HINT_OVERRIDE);
+  if (!choice.by_name) SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "x11", SDL_HINT_OVERRIDE);
   // Ctrl-C and SIGTERM stay the console's: it restores the terminal.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   const bool x11_first = choice.drivers.rfind("x11", 0) == 0;
@@ -202,22 +216,36 @@ support::result<void> open_display(const display_choice& choice, ending end) {
     // first; the screen that DISPLAY names is the only one SDL sees without XRandR.
     if (x11::named_screen(std::getenv("DISPLAY")) != 0) SDL_SetHint(SDL_HINT_VIDEO_X11_XRANDR, "0");
   }
-  if (SDL_Init(SDL_INIT_VIDEO) != 0) return support::failed(cannot_open(choice.drivers));
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+    std::string why = cannot_open(choice.drivers);
+    // X11 first, then Wayland, when both are there.
+    if (!choice.by_name && is_set("WAYLAND_DISPLAY")) {
+      p.wayland = true;
+      p.x11_failure = std::move(why);
+      return {};
+    }
+    return support::failed(why);
+  }
   const char* driver = SDL_GetCurrentVideoDriver();
   driver = driver ? driver : "";
   if (x11_first) x11::handle_errors(end);  // over the safety net SDL put in place
-  if (!choice.by_name && std::strcmp(driver, "x11") != 0 && std::strcmp(driver, "wayland") != 0) {
+  if (!choice.by_name && std::strcmp(driver, "x11") != 0) {
     std::string why = std::string("no usable display (only SDL's '") + driver + "' driver started)";
     SDL_Quit();
     return support::failed(why);
   }
   p.headless = std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "offscreen") == 0;
   p.x11 = std::strcmp(driver, "x11") == 0;
-  prefer_native_framebuffer(driver);
+  prefer_native_framebuffer();
   return {};
 }
 
 support::result<void> open_window(const surface& picture) {
+  if (p.wayland) {
+    support::result<void> r = wayland::open(picture);
+    if (!r) return support::failed(p.x11_failure.empty() ? cannot_open_wayland(r.reason()) : p.x11_failure);
+    return {};
+  }
   p.picture = &picture;
   p.window = SDL_CreateWindow("plomet", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
                               SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
@@ -238,7 +266,6 @@ support::result<void> open_window(const surface& picture) {
     close_window();
     return support::failed(why);
   }
-  if (std::strcmp(SDL_GetCurrentVideoDriver(), "wayland") == 0) p.wayland = wayland::connection(p.window);
   fit_window();
   return {};
 }
@@ -246,6 +273,7 @@ support::result<void> open_window(const surface& picture) {
 bool headless() { return p.headless; }
 
 void show() {
+  if (p.wayland) return wayland::show();
   if (!p.window) return;
   if (!p.shown) {
     // SDL waits for a window to be mapped, which one that is gone never is.
@@ -265,10 +293,12 @@ void show() {
 }
 
 void set_title(const char* title) {
+  if (p.wayland) return wayland::set_title(title);
   if (p.window) SDL_SetWindowTitle(p.window, title);
 }
 
 void present() {
+  if (p.wayland) return wayland::present();
   if (!p.window) return;
   if (p.x11) {
     if (p.shown) x11::present(x11::display(), x11::window(), *p.picture);
@@ -284,6 +314,7 @@ void present() {
 // repaint takes in from the connection meanwhile would wait in Xlib's queue, where no poll() on
 // the connection sees them. So the connection is read again before every event.
 window_news take_events() {
+  if (p.wayland) return wayland::take_events();
   SDL_Event e;
   for (;;) {
     SDL_PumpEvents();
@@ -291,8 +322,6 @@ window_news take_events() {
     // says so in reply to any request about it, read here or at a repaint before.
     if (x11::window_destroyed()) return window_news::closed;
     if (!x11::error().empty()) return window_news::lost;
-    // SDL reports a lost Wayland connection as a request to quit, once.
-    if (p.wayland && wayland::connection_lost(p.wayland)) return window_news::lost;
     if (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) <= 0) return window_news::nothing;
     switch (e.type) {
       case SDL_QUIT:
@@ -313,14 +342,11 @@ window_news take_events() {
   }
 }
 
-const char* lost_message() {
-  if (!x11::error().empty()) return x11::error().c_str();
-  return wayland::lost_wayland;
-}
+const char* lost_message() { return p.wayland ? wayland::lost_message() : x11::error().c_str(); }
 
 int window_descriptor() {
   if (p.x11_fd >= 0) return p.x11_fd;
-  if (p.wayland) return wayland::descriptor_to_watch(p.wayland);
+  if (p.wayland) return wayland::descriptor();
   return -1;
 }
 
@@ -329,6 +355,7 @@ int window_descriptor() {
 int poll_interval_ms() { return p.x11_fd >= 0 || p.wayland || p.headless ? -1 : 10; }
 
 void close_window() {
+  if (p.wayland) wayland::close();
   if (p.x11 && x11::display()) {
     if (p.shown && !p.managed && !x11::window_destroyed())
       x11::give_back_focus(x11::display(), x11::window(), p.focus_before);

@@ -1,4 +1,5 @@
-// The window that presents a surface, through SDL: opened hidden, shown at the first key wait,
+// The window that presents a surface, through SDL on X11 and without a display, through the
+// program's own client on Wayland (wayland.h): opened hidden, shown at the first key wait,
 // the largest whole multiple of 640 x 480 that fits the usable part of the screen with the
 // window manager's frame round it, resizable, the picture letterboxed at a whole scale (or
 // scaled down, whole, in a window smaller than it) and repainted whenever the window is
@@ -26,13 +27,15 @@ support::result<display_choice> find_display();
 /// that cannot go on. Must not return.
 using ending = void (*)(const char* message);
 
-/// Opens the display through the first of the chosen drivers that works; a connection that
-/// breaks later ends the program through `end`. Fails with the reason (the display named, and
-/// what to check) when none opens.
+/// Opens the display through the first of the chosen drivers that works (X11 through SDL;
+/// Wayland is opened with its window, by open_window); a connection that breaks later ends the
+/// program through `end`. Fails with the reason (the display named, and what to check) when
+/// none opens.
 support::result<void> open_display(const display_choice& choice, ending end);
 
 /// Creates the window, hidden, to present `picture`, which must outlive the window. Fails with
-/// the reason when the window cannot be made or drawn in.
+/// the reason when the window cannot be made or drawn in, or, on Wayland, when the display
+/// cannot be opened.
 support::result<void> open_window(const surface& picture);
 
 /// True for a window that shows nothing: SDL's dummy driver, asked for by name. Keys come from
@@ -59,7 +62,9 @@ enum class window_news { nothing, key, closed, lost };
 /// program from its own handler, see x11.h).
 window_news take_events();
 
-/// After take_events said lost: the one-line message that says what happened.
+/// After take_events said lost: the one-line message that says what happened (the request
+/// the X server refused; the compositor went away, or ended the connection for an error, and
+/// which).
 const char* lost_message();
 
 /// A descriptor that becomes readable when the window has events, or -1 when there is none.

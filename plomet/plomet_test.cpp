@@ -76,17 +76,20 @@ TEST(Plomet, WithoutADisplaySaysSoAsksNothingAndEndsWithStatusOne) {
 }
 
 TEST(Plomet, ADisplayThatCannotBeOpenedIsNamedWithTheWayOut) {
-  // No X server runs on display 65000, nor a Wayland compositor on a socket of that name.
+  // No X server runs on display 65000, nor a Wayland compositor on a socket of that name (in
+  // a folder where such sockets are looked for).
   struct {
     std::vector<std::string> env;
     const char* text;
   } cases[] = {
       {{"DISPLAY=:65000", "WAYLAND_DISPLAY="},
        "cannot open the X display \":65000\": is an X server running there?"},
-      {{"DISPLAY=", "WAYLAND_DISPLAY=none-65000"},
+      {{"DISPLAY=", "WAYLAND_DISPLAY=none-65000", "XDG_RUNTIME_DIR=/tmp"},
        "cannot open the Wayland display \"none-65000\": is a Wayland compositor running there?"},
       // A driver asked for by name, without its display, or one SDL does not have.
-      {{"SDL_VIDEODRIVER=wayland", "WAYLAND_DISPLAY="}, "cannot open the Wayland display: WAYLAND_DISPLAY is not set"},
+      {{"SDL_VIDEODRIVER=wayland", "WAYLAND_DISPLAY="},
+       "cannot open the Wayland display: WAYLAND_DISPLAY is not set, and at its default \"wayland-0\": is a Wayland "
+       "compositor running there?"},
       {{"SDL_VIDEODRIVER=x11", "DISPLAY="}, "cannot open the X display: DISPLAY is not set"},
       {{"SDL_VIDEODRIVER=foo"}, "cannot open the display: foo not available"},
   };

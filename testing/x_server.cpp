@@ -172,6 +172,16 @@ void x_server::press_key(Window w, const char* keysym) {
   std::this_thread::sleep_for(std::chrono::milliseconds(30));
 }
 
+void x_server::press_chord(Window w, const std::vector<std::string>& keysyms) {
+  focus(w);
+  std::vector<KeyCode> codes;
+  for (const std::string& k : keysyms) codes.push_back(XKeysymToKeycode(display_, XStringToKeysym(k.c_str())));
+  for (KeyCode code : codes) XTestFakeKeyEvent(display_, code, True, 10);
+  for (auto code = codes.rbegin(); code != codes.rend(); ++code) XTestFakeKeyEvent(display_, *code, False, 10);
+  XSync(display_, False);
+  std::this_thread::sleep_for(std::chrono::milliseconds(30));
+}
+
 void x_server::type_keys(Window w, const std::vector<std::string>& keysyms, int gap_ms) {
   XSetInputFocus(display_, w, RevertToParent, CurrentTime);
   for (const std::string& k : keysyms) {

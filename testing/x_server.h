@@ -53,6 +53,9 @@ class x_server {
   void focus(Window w);
   /// Gives the window the keyboard focus, then presses and releases a key (XTest).
   void press_key(Window w, const char* keysym = "space");
+  /// Gives the window the focus, then presses the keys one after another, holding each, and
+  /// lets them go in the opposite order (a chord: Shift_L, a).
+  void press_chord(Window w, const std::vector<std::string>& keysyms);
   /// Gives the window the focus, then types the keys one after another, gap_ms apart, as a
   /// fast typist does: each a different key, so none of it looks like auto-repeat.
   void type_keys(Window w, const std::vector<std::string>& keysyms, int gap_ms);
