@@ -5,11 +5,11 @@
 BUILD ?= build
 CMAKE_FLAGS ?=
 JOBS ?= $(shell nproc)
-PACKAGES := cmake make g++ pkg-config libgtest-dev libbenchmark-dev python3 tmux dpkg-dev man-db \
+PACKAGES := cmake make g++ pkg-config libunistring-dev libgtest-dev libbenchmark-dev python3 tmux dpkg-dev man-db \
             lintian libsdl2-dev zlib1g-dev libpng-dev libx11-dev libxtst-dev libwayland-dev \
             wayland-protocols libxkbcommon-dev libdecor-0-dev \
             console-setup-linux xvfb xdotool locales weston libdecor-0-plugin-1-cairo librsvg2-bin \
-            mount
+            mount openssh-server openssh-client xauth icewm openbox
 FUZZ_PACKAGES := clang libclang-rt-dev libgmp-dev libmpfr-dev
 FUZZ_SECONDS ?= 60
 FUZZ_TARGETS := coordinate reader number_format font raster

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "testing/process.h"
 #include "testing/pty_session.h"
 
 namespace {
@@ -81,6 +82,13 @@ TEST(Getch, KeepsKeysTypedAhead) {
   s.type("\x1b[Bab");
   EXPECT_TRUE(s.wait_for("key 3")) << s.screen();
   EXPECT_EQ(s.wait_end(), 0);
+}
+
+TEST(Getch, AReadThatFailsEndsTheProgramWithAMessage) {
+  auto o = harness::run_with_input_from(KEY_PROBE, "/");
+  EXPECT_EQ(o.status, 2);
+  EXPECT_EQ(o.out, "ready\n");
+  EXPECT_EQ(o.err, "key_probe: cannot read the input: Is a directory\n");
 }
 
 struct ending_case {

@@ -8,20 +8,14 @@
 #include <ostream>
 #include <string>
 
-#include <locale.h>
-
 #include <gtest/gtest.h>
 
 namespace console {
 namespace {
 
-// The parser with words quoted as a UTF-8 terminal shows them.
-coordinate parsed(const std::string& word, const char* locale = "C.UTF-8") {
-  const locale_t shown_in = newlocale(LC_CTYPE_MASK, locale, nullptr);
-  EXPECT_NE(shown_in, nullptr) << locale;
-  coordinate c = parse_coordinate(word, shown_in);
-  freelocale(shown_in);
-  return c;
+// The parser with words quoted as a message shows them in a character set.
+support::result<float> parsed(const std::string& word, const char* codeset = "UTF-8") {
+  return parse_coordinate(word, codeset);
 }
 
 struct number_case {
@@ -35,10 +29,10 @@ void PrintTo(const number_case& c, std::ostream* os) { *os << c.name; }
 class Number : public testing::TestWithParam<number_case> {};
 
 TEST_P(Number, IsTheNearestFloat) {
-  const coordinate c = parsed(GetParam().word);
-  ASSERT_TRUE(c.ok) << c.problem;
-  EXPECT_EQ(c.value, GetParam().value);
-  EXPECT_EQ(std::signbit(c.value), std::signbit(GetParam().value)) << "the sign of a zero";
+  const support::result<float> c = parsed(GetParam().word);
+  ASSERT_TRUE(c) << c.reason();
+  EXPECT_EQ(c.value(), GetParam().value);
+  EXPECT_EQ(std::signbit(c.value()), std::signbit(GetParam().value)) << "the sign of a zero";
 }
 
 constexpr float float_max = std::numeric_limits<float>::max();
@@ -72,7 +66,7 @@ struct problem_case {
   const char* name;
   std::string word;
   std::string problem;
-  const char* locale = "C.UTF-8";
+  const char* codeset = "UTF-8";
 };
 
 void PrintTo(const problem_case& c, std::ostream* os) { *os << c.name; }
@@ -80,9 +74,9 @@ void PrintTo(const problem_case& c, std::ostream* os) { *os << c.name; }
 class NotANumber : public testing::TestWithParam<problem_case> {};
 
 TEST_P(NotANumber, IsRefusedSayingWhy) {
-  const coordinate c = parsed(GetParam().word, GetParam().locale);
-  EXPECT_FALSE(c.ok) << c.value;
-  EXPECT_EQ(c.problem, GetParam().problem);
+  const support::result<float> c = parsed(GetParam().word, GetParam().codeset);
+  ASSERT_FALSE(c) << c.value();
+  EXPECT_EQ(c.reason(), GetParam().problem);
 }
 
 const std::string longest(4095, '0');  // with one more byte, a word of the longest length
@@ -119,9 +113,9 @@ INSTANTIATE_TEST_SUITE_P(
         problem_case{"JustAboveOverflow", "3.402823568e38", beyond_range("3.402823568e38")},
         problem_case{"NegativeOverflow", "-1e40", beyond_range("-1e40")},
         problem_case{"FarOverflow", "1e99999", beyond_range("1e99999")},
-        // The word as the locale can print it.
+        // The word as a message shows it in the character set.
         problem_case{"LetterInUtf8", "\xd0\xb6", "\"\xd0\xb6\" is not a number"},
-        problem_case{"LetterInTheCLocale", "\xd0\xb6", "\"\\xd0\\xb6\" is not a number", "C"},
+        problem_case{"LetterInASCII", "\xd0\xb6", "\"\\xd0\\xb6\" is not a number", "ANSI_X3.4-1968"},
         problem_case{"Controls", "1\x1b[2J", "\"1\\x1b[2J\" is not a number"},
         // At the longest length a word is still judged as a number; one byte more and it is
         // refused for its length alone.
@@ -132,9 +126,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(NumberWord, OfTheLongestLengthIsRead) {
   EXPECT_EQ(longest.size() + 1, longest_word);
-  const coordinate c = parsed(longest + "9");
-  ASSERT_TRUE(c.ok) << c.problem;
-  EXPECT_EQ(c.value, 9.0f);
+  const support::result<float> c = parsed(longest + "9");
+  ASSERT_TRUE(c) << c.reason();
+  EXPECT_EQ(c.value(), 9.0f);
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 #include <ostream>
 #include <string>
 
-#include <locale.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -16,26 +16,24 @@ namespace console {
 namespace {
 
 struct read_point {
-  coordinate x, y;
+  coordinate x{support::failed("not read")}, y{support::failed("not read")};
   std::string shown;
 };
 
-read_point read_from(const std::string& bytes) {
+read_point read_from(const std::string& bytes, const char* codeset = "UTF-8") {
   int p[2];
   EXPECT_EQ(pipe(p), 0);
   EXPECT_EQ(write(p[1], bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
   close(p[1]);
   read_point r;
   transcript::subscribe([&r](std::string_view text) { r.shown += text; });
-  const locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", nullptr);
   {
     byte_source in(p[0]);
-    word_reader reader(in, utf8);
+    word_reader reader(in, codeset);
     r.x = reader.read_coordinate();
     r.y = reader.read_coordinate();
     reader.finish_line();
   }
-  freelocale(utf8);
   transcript::subscribe({});
   close(p[0]);
   return r;
@@ -52,20 +50,20 @@ struct point_case {
 
 void PrintTo(const point_case& c, std::ostream* os) { *os << c.name; }
 
-class Reader : public testing::TestWithParam<point_case> {};
+class ReaderOfAPoint : public testing::TestWithParam<point_case> {};
 
-TEST_P(Reader, ReadsThePointAndShowsItsLinesAndNoMore) {
+TEST_P(ReaderOfAPoint, ReadsThePointAndShowsItsLinesAndNoMore) {
   const point_case& c = GetParam();
   const read_point r = read_from(c.bytes);
-  ASSERT_TRUE(r.x.ok) << r.x.problem;
-  ASSERT_TRUE(r.y.ok) << r.y.problem;
-  EXPECT_EQ(r.x.value, c.x);
-  EXPECT_EQ(r.y.value, c.y);
+  ASSERT_TRUE(r.x.number) << r.x.number.reason();
+  ASSERT_TRUE(r.y.number) << r.y.number.reason();
+  EXPECT_EQ(r.x.number.value(), c.x);
+  EXPECT_EQ(r.y.number.value(), c.y);
   EXPECT_EQ(r.shown, c.shown);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Inputs, Reader,
+    Inputs, ReaderOfAPoint,
     testing::Values(
         // Both coordinates on one line: its rest is shown with x, and nothing of the next
         // line with y.
@@ -83,15 +81,56 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ReaderWord, Of4096BytesIsTakenAndOneByteMoreIsRefused) {
   const std::string taken = std::string(4095, '0') + "7";
   read_point r = read_from(taken + " 2\n");
-  ASSERT_TRUE(r.x.ok) << r.x.problem;
-  EXPECT_EQ(r.x.value, 7.0f);
-  EXPECT_EQ(r.y.value, 2.0f);
+  ASSERT_TRUE(r.x.number) << r.x.number.reason();
+  EXPECT_EQ(r.x.number.value(), 7.0f);
+  EXPECT_EQ(r.y.number.value(), 2.0f);
   EXPECT_EQ(r.shown, taken + " 2\n");
 
   r = read_from("0" + taken + " 2\n");
-  EXPECT_FALSE(r.x.ok);
-  EXPECT_EQ(r.x.problem,
+  ASSERT_FALSE(r.x.number);
+  EXPECT_EQ(r.x.number.reason(),
             "\"" + std::string(40, '0') + "...\" is not a number (it is longer than 4096 bytes)");
+}
+
+TEST(Reader, ShowsTheLineTypedAsTheTerminalShowsIt) {
+  // Typed in the output's character set, shown in code page 866: one character each.
+  const struct {
+    const char* codeset;
+    std::string typed;
+    std::string shown;
+  } cases[] = {
+      {"UTF-8", "1.3 2.7 \xd0\xb0\xd0\xb1\xd0\xb2\n", "1.3 2.7 \xa0\xa1\xa2\n"},
+      {"KOI8-R", "1.3 2.7 \xc1\xc2\xd7\n", "1.3 2.7 \xa0\xa1\xa2\n"},
+      {"", "1.3 2.7 \xa0\xa1\xa2\n", "1.3 2.7 \xa0\xa1\xa2\n"},  // the bytes as they are
+  };
+  for (const auto& c : cases) {
+    const read_point r = read_from(c.typed, c.codeset);
+    EXPECT_TRUE(r.x.number && r.y.number) << c.codeset;
+    EXPECT_EQ(r.shown, c.shown) << c.codeset;
+  }
+}
+
+TEST(Reader, SkipsAByteOrderMarkAtTheStartOnlyAndDoesNotShowIt) {
+  const read_point r = read_from("\xef\xbb\xbf" "1.5 2\n");
+  ASSERT_TRUE(r.x.number && r.y.number);
+  EXPECT_EQ(r.x.number.value(), 1.5f);
+  EXPECT_EQ(r.shown, "1.5 2\n");
+  // Not a whole mark: the start of the word.
+  const read_point part = read_from("\xef\xbb" "1.5 2\n");
+  ASSERT_FALSE(part.x.number);
+  EXPECT_EQ(part.x.number.reason(), "\"\\xef\\xbb" "1.5\" is not a number");
+}
+
+TEST(Reader, SaysThatAReadFailedRatherThanThatTheInputEnded) {
+  const int directory = open("/", O_RDONLY | O_DIRECTORY);
+  ASSERT_GE(directory, 0);
+  byte_source in(directory);
+  word_reader reader(in, "UTF-8");
+  const coordinate c = reader.read_coordinate();
+  close(directory);
+  EXPECT_TRUE(c.input_failed);
+  ASSERT_FALSE(c.number);
+  EXPECT_EQ(c.number.reason(), "Is a directory");
 }
 
 }  // namespace

@@ -86,15 +86,29 @@ TEST(Plomet, ADisplayThatCannotBeOpenedIsNamedWithTheWayOut) {
        "cannot open the X display \":65000\": is an X server running there?"},
       {{"DISPLAY=", "WAYLAND_DISPLAY=none-65000", "XDG_RUNTIME_DIR=/tmp"},
        "cannot open the Wayland display \"none-65000\": is a Wayland compositor running there?"},
+      // A driver asked for by name, without its display, or one SDL does not have.
+      {{"SDL_VIDEODRIVER=wayland", "WAYLAND_DISPLAY="},
+       "cannot open the Wayland display: WAYLAND_DISPLAY is not set, and at its default \"wayland-0\": is a Wayland "
+       "compositor running there?"},
+      {{"SDL_VIDEODRIVER=x11", "DISPLAY="}, "cannot open the X display: DISPLAY is not set"},
+      {{"SDL_VIDEODRIVER=foo"}, "cannot open the display: foo not available"},
   };
+  // Where libwayland looks for its default display, wayland-0: nowhere that has one.
+  const std::string runtime = std::filesystem::temp_directory_path() / ("runtime-" + std::to_string(getpid()));
+  std::filesystem::create_directory(runtime);
   for (auto& c : cases) {
-    c.env.insert(c.env.end(), {"LC_ALL=C", "SDL_VIDEODRIVER="});
+    // Leak checking is off: the D-Bus library that SDL's drivers load leaves allocations
+    // behind at exit.
+    c.env.insert(c.env.end(),
+                 {"LC_ALL=C", "SDL_VIDEODRIVER=", "XDG_RUNTIME_DIR=" + runtime, "ASAN_OPTIONS=detect_leaks=0"});
     auto o = run(PLOMET, "1 1\n", c.env);
     EXPECT_EQ(o.out, std::string("Graphics error: ") + c.text +
                          " (xvfb-run gives a virtual X server; SDL_VIDEODRIVER=dummy runs without a display)\n"
                          "Press any key to halt:");
     EXPECT_EQ(o.status, 1);
+    EXPECT_EQ(o.err, "");
   }
+  std::filesystem::remove(runtime);
 }
 
 TEST(Plomet, BadInputIsReportedAndNothingIsComputed) {
@@ -348,12 +362,12 @@ TEST(Plomet, TakesPictureFilesAndNoOtherArgument) {
     for (const auto& args : {std::vector<std::string>{option}, {option + std::string("=")}}) {
       auto o = run(PLOMET, "1 1\n", headless, args);
       EXPECT_EQ(o.status, 2) << args[0];
-      EXPECT_EQ(o.err.rfind("plomet: option '" + std::string(option) + "' needs a FILE\nUsage: plomet", 0), 0u) << o.err;
+      EXPECT_EQ(o.err, "plomet: option '" + std::string(option) + "' needs a FILE\nTry 'plomet --help' for more information.\n");
       EXPECT_EQ(o.out, "");
     }
   auto other = run(PLOMET, "1 1\n", headless, {"--png", "x.png", "--pngs"});
   EXPECT_EQ(other.status, 2);
-  EXPECT_EQ(other.err.rfind("plomet: unexpected argument '--pngs'\n", 0), 0u) << other.err;
+  EXPECT_EQ(other.err, "plomet: unexpected argument '--pngs'\nTry 'plomet --help' for more information.\n");
 }
 
 TEST(PlometFunction, IsTheSumOfTheTwoPowers) {
