@@ -14,8 +14,9 @@ PREFIX ?= /usr/local
 # The Debian packages each target needs: one list per purpose, each starting from the list
 # it builds on. setup.sh reads them too: keep each a NAME_PACKAGES := list of words, on lines
 # continued with \, that may name other lists as $(NAME_PACKAGES).
-# Building and running quindle.
-run_PACKAGES := make cmake ninja-build g++
+# Building and running quindle: the compiler and the build tools; libunistring for the
+# characters a message escapes.
+run_PACKAGES := make cmake ninja-build g++ libunistring-dev
 # plomet: SDL2 and the display systems' libraries, libpng; at run time the console font and
 # libdecor's plugin that draws the window's title bar on Wayland.
 plomet_PACKAGES := $(run_PACKAGES) pkg-config libsdl2-dev zlib1g-dev libpng-dev libx11-dev \
@@ -27,7 +28,7 @@ deb_PACKAGES := $(plomet_PACKAGES) dpkg-dev
 # corpora every build replays), and the tools the tests drive the programs with.
 test_PACKAGES := $(deb_PACKAGES) libgtest-dev libbenchmark-dev libgmp-dev libmpfr-dev \
                  libclang-rt-dev python3 locales man-db lintian tmux xvfb xauth xdotool \
-                 libxtst-dev weston icewm openbox openssh-server librsvg2-bin mount
+                 libxtst-dev weston icewm openbox openssh-server openssh-client librsvg2-bin mount
 # The fuzzers: clang with libFuzzer, and the exact references.
 fuzz_PACKAGES := $(plomet_PACKAGES) clang libclang-rt-dev libgmp-dev libmpfr-dev
 # The sweep of every float through the number format: GMP for the exact reference.

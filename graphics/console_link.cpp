@@ -50,4 +50,6 @@ void link_to_console(text_screen& text) {
   console::close_at_exit(close_window);
 }
 
+void end_for_lost_display(const char* message) { console::end_now(console::exit_status::no_graphics, message); }
+
 }  // namespace graphics

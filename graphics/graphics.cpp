@@ -10,7 +10,6 @@
 #include "surface.h"
 #include "text_screen.h"
 #include "window.h"
-#include "x11.h"
 
 namespace {
 
@@ -46,15 +45,15 @@ void initgraph(int* gdriver, int* gmode, const char* /*path*/) {
     g.failure = "only the detected 640x480 16-colour mode is available";
     return;
   }
-  graphics::x11::handle_errors();  // never Xlib's own handlers, which dump and exit
-  graphics::opened o = graphics::open_window(g.picture);
-  g.failure = o.reason;
-  switch (o.failure) {
-    case graphics::open_failure::none: break;
-    case graphics::open_failure::no_display: g.result = grNotDetected; return;
-    case graphics::open_failure::display: g.result = grDisplayError; return;
-    case graphics::open_failure::window: g.result = grWindowError; return;
-  }
+  auto fail = [](int code, const std::string& why) {
+    g.result = code;
+    g.failure = why;
+  };
+  const support::result<graphics::display_choice> display = graphics::find_display();
+  if (!display) return fail(grNotDetected, display.reason());
+  if (auto opened = graphics::open_display(display.value(), graphics::end_for_lost_display); !opened)
+    return fail(grDisplayError, opened.reason());
+  if (auto window = graphics::open_window(g.picture); !window) return fail(grWindowError, window.reason());
   *gdriver = VGA;
   *gmode = VGAHI;
   g.result = grOk;

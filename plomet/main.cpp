@@ -4,6 +4,7 @@
 #include <initializer_list>
 #include <string>
 
+#include "console/command_line.h"
 #include "console/keyboard.h"
 #include "console/process.h"
 #include "console/screen.h"
@@ -53,7 +54,9 @@ const std::string usage = std::string(
     "goes away; 2 when the point cannot be read or an argument is wrong; 3 when the\n"
     "output or the picture cannot be written.\n";
 
-std::string cannot_write(const char* file) { return std::string("cannot write the picture to ") + file; }
+std::string cannot_write(const char* file) {
+  return std::string("cannot write the picture to ") + console::from_outside(file);
+}
 
 // Before anything is asked or drawn: a picture file that cannot be written is reported on
 // standard error, naming it and the reason, and ends the program with status cannot_write.
