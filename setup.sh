@@ -35,6 +35,15 @@ install_missing() {
     exit 1
   fi
   echo "Installing: ${need% }"
+  case " $need" in
+    *" openssh-server "*)
+      # The tests run an SSH server of their own on the loopback; installing the package must
+      # not also start the system's server and leave it listening. Debian's service does not
+      # start while this file exists; removing it lets the system's server run.
+      $as_root mkdir -p /etc/ssh
+      echo "Installed for quindle's tests, which start an SSH server of their own: the system's SSH server does not run while this file exists." |
+        $as_root tee /etc/ssh/sshd_not_to_be_run > /dev/null ;;
+  esac
   $as_root apt-get -o DPkg::Lock::Timeout=600 update -q &&
     $as_root env DEBIAN_FRONTEND=noninteractive \
       apt-get -o DPkg::Lock::Timeout=600 install -y -q --no-install-recommends $need ||
