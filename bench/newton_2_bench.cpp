@@ -11,7 +11,7 @@
 #include "core/paths.h"
 #include "core/term_by_term.h"
 #include "quindle/function.h"
-#include "report/report.h"
+#include "report/sampling.h"
 
 float z[10][10];
 

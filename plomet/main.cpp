@@ -18,6 +18,7 @@
 #include "plomet/globals.h"
 #include "plomet/graph.h"
 #include "report/report.h"
+#include "report/sampling.h"
 #include "support/output_file.h"
 
 namespace {

@@ -9,6 +9,7 @@
 #include "core/newton_2.h"
 #include "quindle/function.h"
 #include "report/report.h"
+#include "report/sampling.h"
 
 float z[10][10];
 

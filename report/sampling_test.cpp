@@ -1,6 +1,6 @@
 // The sampling of the grid: every node is the extended sum of the two coordinates' terms,
 // rounded once, even where the terms need all 64 bits of the extended format.
-#include "report/report.h"
+#include "report/sampling.h"
 
 #include <cstring>
 

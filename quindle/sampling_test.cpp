@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "report/report.h"
+#include "report/sampling.h"
 
 float z[10][10];
 

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "plomet/globals.h"
-#include "report/report.h"
+#include "report/sampling.h"
 
 namespace {
 
