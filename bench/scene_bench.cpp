@@ -33,7 +33,7 @@ support::result<void> open() {
   const auto display = graphics::find_display();
   if (!display) return support::failed(display.reason());
   if (auto opened = graphics::open_display(display.value(), lost); !opened) return opened;
-  return graphics::open_window(graphics::screen());
+  return graphics::open_window(graphics::drawing_surface());
 }
 
 bool have_window(benchmark::State& state) {

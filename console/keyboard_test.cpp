@@ -16,17 +16,17 @@ using harness::pty_session;
 
 // The probe is waiting once "ready" is on the screen and the terminal is in key mode.
 void wait_ready(pty_session& s) {
-  ASSERT_TRUE(s.wait_for("ready")) << s.screen();
-  ASSERT_TRUE(s.wait_key_mode()) << s.screen();
+  ASSERT_TRUE(s.wait_for("ready")) << s.output();
+  ASSERT_TRUE(s.wait_key_mode()) << s.output();
 }
 
 TEST(Getch, TakesOneKeyWithoutEcho) {
   pty_session s(KEY_PROBE, {"1"});
   wait_ready(s);
   s.type("x");
-  ASSERT_TRUE(s.wait_for("key 1")) << s.screen();
+  ASSERT_TRUE(s.wait_for("key 1")) << s.output();
   EXPECT_EQ(s.wait_end(), 0);
-  EXPECT_EQ(s.screen().find('x'), std::string::npos) << s.screen();
+  EXPECT_EQ(s.output().find('x'), std::string::npos) << s.output();
   EXPECT_TRUE(harness::same_mode(s.mode(), s.initial_mode()));
 }
 
@@ -49,10 +49,10 @@ TEST_P(GetchKeys, AKeyThatSendsSeveralBytesCountsOnce) {
   pty_session s(KEY_PROBE, {std::to_string(c.keys + 1)}, {std::string("LC_ALL=") + c.locale});
   wait_ready(s);
   s.type(c.bytes);
-  ASSERT_TRUE(s.wait_for("key " + std::to_string(c.keys))) << s.screen();
+  ASSERT_TRUE(s.wait_for("key " + std::to_string(c.keys))) << s.output();
   EXPECT_TRUE(s.still_running_after(200)) << "taken for more than " << c.keys << " key presses";
   s.type("b");
-  EXPECT_TRUE(s.wait_for("key " + std::to_string(c.keys + 1))) << s.screen();
+  EXPECT_TRUE(s.wait_for("key " + std::to_string(c.keys + 1))) << s.output();
   EXPECT_EQ(s.wait_end(), 0);
 }
 
@@ -80,7 +80,7 @@ TEST(Getch, KeepsKeysTypedAhead) {
   pty_session s(KEY_PROBE, {"3"});
   wait_ready(s);
   s.type("\x1b[Bab");
-  EXPECT_TRUE(s.wait_for("key 3")) << s.screen();
+  EXPECT_TRUE(s.wait_for("key 3")) << s.output();
   EXPECT_EQ(s.wait_end(), 0);
 }
 

@@ -5,7 +5,7 @@
 #include "console/keyboard.h"
 #include "console/process.h"
 #include "console/transcript.h"
-#include "text_screen.h"
+#include "surface_console.h"
 #include "window.h"
 
 namespace graphics {
@@ -44,7 +44,7 @@ void title_key_waits(std::vector<std::string> titles) {
   keys.next_title = 0;
 }
 
-void link_to_console(text_screen& text) {
+void link_to_console(surface_console& text) {
   console::transcript::subscribe([&text](std::string_view cp866) { text.write(cp866); });
   console::set_key_source(&keys);
   console::close_at_exit(close_window);

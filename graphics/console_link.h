@@ -8,7 +8,7 @@
 
 namespace graphics {
 
-class text_screen;
+class surface_console;
 
 /// Gives the window a title at each of the key waits that follow: the first of `titles` at the
 /// next wait, the second at the one after, and so on; after the last the title stays.
@@ -18,7 +18,7 @@ void title_key_waits(std::vector<std::string> titles);
 /// (each wait shows the window and its picture; a key pressed in it ends the wait; closing it
 /// ends the program with status ok), and has the window closed at exit. `text` must outlive
 /// the program's waits.
-void link_to_console(text_screen& text);
+void link_to_console(surface_console& text);
 
 /// Ends the program at once for a display connection that broke inside a library that cannot
 /// go on (Xlib): the terminal gets its settings back, "NAME: MESSAGE" goes to standard error,

@@ -8,7 +8,7 @@
 #include "font.h"
 #include "raster.h"
 #include "surface.h"
-#include "text_screen.h"
+#include "surface_console.h"
 #include "window.h"
 
 namespace {
@@ -19,14 +19,14 @@ struct graphics_state {
   std::uint8_t colour = 15;
   graphics::surface picture{};
   graphics::drawing record;  // what has been drawn on `picture` since it was last cleared
-  std::unique_ptr<graphics::text_screen> text;  // the console on the surface, once open
+  std::unique_ptr<graphics::surface_console> text;  // the console on the surface, once open
 };
 
 graphics_state g;
 
 }  // namespace
 
-graphics::surface& graphics::screen() { return g.picture; }
+graphics::surface& graphics::drawing_surface() { return g.picture; }
 
 const graphics::drawing& graphics::drawn() { return g.record; }
 
@@ -58,7 +58,7 @@ void initgraph(int* gdriver, int* gmode, const char* /*path*/) {
   *gmode = VGAHI;
   g.result = grOk;
   clear_picture();
-  g.text = std::make_unique<graphics::text_screen>(g.picture, graphics::find_console_font());
+  g.text = std::make_unique<graphics::surface_console>(g.picture, graphics::find_console_font());
   graphics::link_to_console(*g.text);
 }
 

@@ -9,7 +9,7 @@
 namespace graphics {
 struct surface;
 /// The surface the operations below draw on.
-surface& screen();
+surface& drawing_surface();
 /// The lines and circles drawn on it since it was last cleared (by cleardevice or initgraph),
 /// in the order drawn: what a vector picture of it is made of.
 const drawing& drawn();

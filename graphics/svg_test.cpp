@@ -104,7 +104,7 @@ TEST(VectorPicture, CoversThePixelsTheRasterSetsWithOneElementForEachOperationTh
   EXPECT_EQ(outline.root, "svg 1.1 640 480 0 0 640 480");
   EXPECT_EQ(outline.elements, expected);
   ASSERT_EQ(rendering.error, "");
-  const harness::coverage c = harness::compare_within_a_pixel(as_rgb(graphics::screen()), rendering);
+  const harness::coverage c = harness::compare_within_a_pixel(as_rgb(graphics::drawing_surface()), rendering);
   EXPECT_EQ(c.missing, 0) << c.first;
   EXPECT_EQ(c.added, 0) << c.first;
 }

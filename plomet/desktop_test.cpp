@@ -44,9 +44,9 @@ struct plomet_at_first_wait {
   }
 
   void reach_first_wait(int screen) {
-    ASSERT_TRUE(session->wait_for("x=", 10000)) << session->screen();
+    ASSERT_TRUE(session->wait_for("x=", 10000)) << session->output();
     session->type("1.3\r2.7\r");
-    ASSERT_TRUE(session->wait_for("p=0.000203%")) << session->screen();
+    ASSERT_TRUE(session->wait_for("p=0.000203%")) << session->output();
     ASSERT_TRUE(eventually([&] { return (window = x.find("plomet - key 1 of 7 draws the axes", screen)) != 0; }));
     ASSERT_TRUE(eventually([&] { return x.is_viewable(window); })) << "shown at the first wait";
   }
@@ -80,11 +80,11 @@ TEST_P(PlometOverSsh, DrawsTheSceneAndEndsWithStatusZero) {
   for (const harness::probe& layer : harness::layer_probes) {
     x.press_key(p.window);
     EXPECT_TRUE(p.eventually([&] { return x.pixel(p.window, layer.x, layer.y) == layer.rgb; }))
-        << layer.x << "," << layer.y << "\n" << p.session->screen();
+        << layer.x << "," << layer.y << "\n" << p.session->output();
   }
   x.press_key(p.window);
-  EXPECT_EQ(p.session->wait_end(), 0) << p.session->screen();
-  EXPECT_EQ(p.session->screen().find("plomet:"), std::string::npos) << p.session->screen();
+  EXPECT_EQ(p.session->wait_end(), 0) << p.session->output();
+  EXPECT_EQ(p.session->output().find("plomet:"), std::string::npos) << p.session->output();
 }
 
 INSTANTIATE_TEST_SUITE_P(Forwarding, PlometOverSsh, testing::Values("-X", "-Y"),
@@ -172,7 +172,7 @@ TEST(PlometOnABareServer, GivesTheKeyboardFocusBackAsItWas) {
   plomet_at_first_wait p(x, x.name());
   if (HasFatalFailure()) return;
   for (int k = 0; k < 7; ++k) x.press_key(p.window);  // each gives plomet's window the focus
-  EXPECT_EQ(p.session->wait_end(), 0) << p.session->screen();
+  EXPECT_EQ(p.session->wait_end(), 0) << p.session->output();
   EXPECT_EQ(x.focused(), terminal);
 }
 

@@ -15,13 +15,13 @@
 
 namespace {
 
-using graphics::screen;
+using graphics::drawing_surface;
 using graphics::surface;
 
 // Stands in for the window: every key wait records the picture at that moment and is
 // answered at once.
 std::vector<surface> shown;
-answering_keys recorder([] { shown.push_back(screen()); });
+answering_keys recorder([] { shown.push_back(drawing_surface()); });
 
 class Scene : public testing::Test {
  protected:
@@ -29,7 +29,7 @@ class Scene : public testing::Test {
     // x^1.75 + y^1.75 on the grid of spacing 0.5, the point (1.3, 2.7) and a round height.
     fill_scene(7.0f);
     shown.clear();
-    graphics::fill(screen(), 8);  // stands for the report on the screen
+    graphics::fill(drawing_surface(), 8);  // stands for the report on the screen
     console::set_key_source(&recorder);
     graph();
     console::set_key_source(nullptr);

@@ -4,10 +4,10 @@
 #include <initializer_list>
 #include <string>
 
+#include "console/clear.h"
 #include "console/command_line.h"
 #include "console/keyboard.h"
 #include "console/process.h"
-#include "console/screen.h"
 #include "console/text.h"
 #include "graphics/console_link.h"
 #include "graphics/graphics.h"
@@ -78,7 +78,7 @@ void keep_picture(const char* png, const char* svg) {
     console::report_failure(cannot_write(file), written.reason());
     kept = false;
   };
-  if (png) keep(png, graphics::write_png(graphics::screen(), png));
+  if (png) keep(png, graphics::write_png(graphics::drawing_surface(), png));
   if (svg) keep(svg, graphics::write_svg(graphics::drawn(), svg));
   if (!kept) console::end_program(console::exit_status::cannot_write);
 }

@@ -317,17 +317,17 @@ TEST(PlometPicture, ThatCannotBeWrittenIsReportedAfterTheSceneWithStatusThree) {
 
 TEST(PlometPicture, ThatCannotBeWrittenLeavesTheTerminalAsItWas) {
   harness::pty_session s(PLOMET, {"--png=/dev/full"}, headless);
-  ASSERT_TRUE(s.wait_for("x=")) << s.screen();
+  ASSERT_TRUE(s.wait_for("x=")) << s.output();
   s.type("1.3\r2.7\r");
   for (int k = 0; k < 7; ++k) {
-    ASSERT_TRUE(s.wait_key_mode()) << s.screen();
-    EXPECT_EQ(s.screen().find("cannot write"), std::string::npos) << "not before the scene ends";
+    ASSERT_TRUE(s.wait_key_mode()) << s.output();
+    EXPECT_EQ(s.output().find("cannot write"), std::string::npos) << "not before the scene ends";
     s.type("q");
     s.still_running_after(30);
   }
   EXPECT_EQ(s.wait_end(), 3);
   EXPECT_TRUE(s.wait_for("plomet: cannot write the picture to /dev/full: No space left on device", 500))
-      << s.screen();
+      << s.output();
   EXPECT_TRUE(harness::same_mode(s.mode(), s.initial_mode()));
 }
 

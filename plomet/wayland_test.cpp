@@ -51,10 +51,10 @@ class WaylandSession {
              std::to_string(getpid()) + "-" + std::to_string(s) + ".err";
     session = std::make_unique<pty_session>("/bin/sh", std::vector<std::string>{"-c", "exec \"$0\" 2>\"$1\"", PLOMET, errors},
                                             client_environment(*w, false));
-    ASSERT_TRUE(session->wait_for("x=")) << session->screen();
+    ASSERT_TRUE(session->wait_for("x=")) << session->output();
     EXPECT_EQ(x().find("plomet"), 0u) << "a Wayland window, not one of the X server";
     session->type("1.3\r2.7\r");
-    ASSERT_TRUE(session->wait_for("p=0.000203%")) << session->screen();
+    ASSERT_TRUE(session->wait_for("p=0.000203%")) << session->output();
     // The window appears at the first wait with the report's text on it.
     ASSERT_TRUE(eventually([&] {
       report = screen();
@@ -174,7 +174,7 @@ TEST_F(PlometOnWayland, TheCloseButtonEndsTheProgramAtOnce) {
   // The decoration's close button: the rightmost of the title bar above the picture.
   const auto start = std::chrono::steady_clock::now();
   x().click(origin->first + 640 - 16, origin->second - 12);
-  EXPECT_EQ(session->wait_end(2000), 0) << session->screen();
+  EXPECT_EQ(session->wait_end(2000), 0) << session->output();
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1000));
   EXPECT_TRUE(harness::same_mode(session->mode(), session->initial_mode()));
 }
@@ -222,7 +222,7 @@ TEST_P(PlometOnScaledWayland, SurvivesEveryWindowStateWithThePictureCentredInFul
     EXPECT_TRUE(pixel_becomes(p.x, p.y, p.rgb)) << p.x << "," << p.y << " is " << std::hex << pixel(p.x, p.y);
   }
   press("Return");
-  EXPECT_EQ(session->wait_end(), 0) << session->screen();
+  EXPECT_EQ(session->wait_end(), 0) << session->output();
   EXPECT_EQ(error_output(), "");
 }
 
@@ -244,12 +244,12 @@ TEST(PlometOnWaylandBeforeThePoint, LosingTheCompositorEndsTheProgramWithAMessag
   harness::weston w{output_w, output_h};
   ASSERT_TRUE(w.ok()) << "weston did not start";
   pty_session session(PLOMET, {}, client_environment(w, false));
-  ASSERT_TRUE(session.wait_for("x=")) << session.screen();
+  ASSERT_TRUE(session.wait_for("x=")) << session.output();
   w.kill_compositor();
   session.type("1.3\r2.7\r");
-  EXPECT_EQ(session.wait_end(2000), 1) << session.screen();
+  EXPECT_EQ(session.wait_end(2000), 1) << session.output();
   EXPECT_TRUE(session.wait_for("plomet: lost the connection to the display (the Wayland compositor went away)", 500))
-      << session.screen();
+      << session.output();
 }
 
 // A socket where the compositor should be, and something else there: the program neither
@@ -319,13 +319,13 @@ TEST(PlometWithBothDisplays, UsesTheXServer) {
   harness::weston w{output_w, output_h};
   ASSERT_TRUE(w.ok()) << "weston did not start";
   pty_session session(PLOMET, {}, client_environment(w, true));
-  ASSERT_TRUE(session.wait_for("x=")) << session.screen();
+  ASSERT_TRUE(session.wait_for("x=")) << session.output();
   const Window window = w.x().find("plomet");
   EXPECT_NE(window, 0u) << "the window is the X server's";
   session.type("1.3\r2.7\r");
-  ASSERT_TRUE(session.wait_for("p=0.000203%")) << session.screen();
+  ASSERT_TRUE(session.wait_for("p=0.000203%")) << session.output();
   for (int k = 0; k < 7; ++k) {
-    ASSERT_TRUE(session.wait_key_mode()) << session.screen();
+    ASSERT_TRUE(session.wait_key_mode()) << session.output();
     session.type("q");
     session.still_running_after(30);
   }

@@ -34,12 +34,12 @@ class PlometWindow : public testing::Test {
         PLOMET, std::vector<std::string>{"--png", picture},
         std::vector<std::string>{"LC_ALL=C", "DISPLAY=" + x.name(), "SDL_VIDEODRIVER=",
                                  "WAYLAND_DISPLAY=", "ASAN_OPTIONS=detect_leaks=0"});
-    ASSERT_TRUE(session->wait_for("x=")) << session->screen();
+    ASSERT_TRUE(session->wait_for("x=")) << session->output();
     window = x.find("plomet");
     ASSERT_NE(window, 0u) << "the window is created before the dialogue";
     EXPECT_FALSE(x.is_viewable(window)) << "and hidden, so the terminal keeps the keyboard";
     session->type("1.3\r2.7\r");
-    ASSERT_TRUE(session->wait_for("p=0.000203%")) << session->screen();
+    ASSERT_TRUE(session->wait_for("p=0.000203%")) << session->output();
     ASSERT_TRUE(eventually([&] { return x.is_viewable(window); })) << "shown at the first wait";
   }
 
@@ -209,7 +209,7 @@ TEST_F(PlometWindow, KeysFromTheTerminalCountAsWell) {
 TEST_F(PlometWindow, KeysTypedInAQuickBurstAllCount) {
   // Keys that arrive while a layer is being put on the screen must not wait for the next one.
   x.type_keys(window, {"a", "s", "d", "f", "g", "h", "j"}, 1);
-  EXPECT_EQ(session->wait_end(2000), 0) << session->screen();
+  EXPECT_EQ(session->wait_end(2000), 0) << session->output();
 }
 
 TEST_F(PlometWindow, ClosingTheWindowEndsTheProgramAtOnce) {
@@ -217,7 +217,7 @@ TEST_F(PlometWindow, ClosingTheWindowEndsTheProgramAtOnce) {
   EXPECT_TRUE(pixel_becomes(220, 310, 0xAA00AA));
   const auto start = std::chrono::steady_clock::now();
   x.close(window);
-  EXPECT_EQ(session->wait_end(2000), 0) << session->screen();
+  EXPECT_EQ(session->wait_end(2000), 0) << session->output();
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1000));
   EXPECT_TRUE(harness::same_mode(session->mode(), session->initial_mode()));
 }
@@ -228,9 +228,9 @@ TEST_F(PlometWindow, DestroyingTheWindowFromOutsideEndsTheProgramAsClosingItDoes
   auto destroyed = harness::run("/usr/bin/xdotool", "", {"DISPLAY=" + x.name()},
                                 {"windowclose", std::to_string(window)});
   ASSERT_EQ(destroyed.status, 0) << destroyed.err;
-  EXPECT_EQ(session->wait_end(2000), 0) << session->screen();
-  EXPECT_EQ(session->screen().find("X Error"), std::string::npos) << session->screen();
-  EXPECT_EQ(session->screen().find("plomet:"), std::string::npos) << session->screen();
+  EXPECT_EQ(session->wait_end(2000), 0) << session->output();
+  EXPECT_EQ(session->output().find("X Error"), std::string::npos) << session->output();
+  EXPECT_EQ(session->output().find("plomet:"), std::string::npos) << session->output();
   EXPECT_TRUE(harness::same_mode(session->mode(), session->initial_mode()));
 }
 
@@ -240,7 +240,7 @@ TEST_F(PlometWindow, LosingTheDisplayEndsTheProgramWithAMessage) {
   x.kill_server();
   EXPECT_EQ(session->wait_end(2000), 1);
   EXPECT_TRUE(session->wait_for("plomet: lost the connection to the display (the X server went away)", 500))
-      << session->screen();
+      << session->output();
   EXPECT_TRUE(harness::same_mode(session->mode(), session->initial_mode()));
 }
 
@@ -250,7 +250,7 @@ TEST_F(PlometWindow, AConnectionClosedByTheServerIsSaidToBeClosed) {
   x.kill_client(window);  // as xkill does
   EXPECT_EQ(session->wait_end(2000), 1);
   EXPECT_TRUE(session->wait_for("plomet: lost the connection to the display (the connection was closed)", 500))
-      << session->screen();
+      << session->output();
   EXPECT_TRUE(harness::same_mode(session->mode(), session->initial_mode()));
 }
 
@@ -260,15 +260,15 @@ TEST(PlometWindowHidden, DestroyedWhileThePointIsAskedForEndsAsAClosedWindowAtTh
   pty_session session(PLOMET, {},
                       {"LC_ALL=C", "DISPLAY=" + x.name(), "SDL_VIDEODRIVER=", "WAYLAND_DISPLAY=",
                        "ASAN_OPTIONS=detect_leaks=0"});
-  ASSERT_TRUE(session.wait_for("x=")) << session.screen();
+  ASSERT_TRUE(session.wait_for("x=")) << session.output();
   const Window window = x.find("plomet");
   ASSERT_NE(window, 0u);
   auto destroyed = harness::run("/usr/bin/xdotool", "", {"DISPLAY=" + x.name()}, {"windowclose", std::to_string(window)});
   ASSERT_EQ(destroyed.status, 0) << destroyed.err;
   session.type("1.3\r2.7\r");
-  EXPECT_TRUE(session.wait_for("p=0.000203%")) << session.screen();
-  EXPECT_EQ(session.wait_end(2000), 0) << session.screen();
-  EXPECT_EQ(session.screen().find("plomet:"), std::string::npos) << session.screen();
+  EXPECT_TRUE(session.wait_for("p=0.000203%")) << session.output();
+  EXPECT_EQ(session.wait_end(2000), 0) << session.output();
+  EXPECT_EQ(session.output().find("plomet:"), std::string::npos) << session.output();
   EXPECT_TRUE(harness::same_mode(session.mode(), session.initial_mode()));
 }
 

@@ -2,10 +2,10 @@
 // square from the origin, and shows how the error falls as the grid is refined.
 #include <string>
 
+#include "console/clear.h"
 #include "console/command_line.h"
 #include "console/keyboard.h"
 #include "console/process.h"
-#include "console/screen.h"
 #include "core/newton_2.h"
 #include "quindle/function.h"
 #include "report/report.h"

@@ -61,12 +61,12 @@ void pty_session::drain(int timeout_ms) {
   if (poll(&p, 1, timeout_ms) <= 0) return;
   char buf[4096];
   ssize_t r = read(master_, buf, sizeof buf);
-  if (r > 0) screen_.append(buf, static_cast<std::size_t>(r));
+  if (r > 0) output_.append(buf, static_cast<std::size_t>(r));
 }
 
 bool pty_session::wait_for(const std::string& text, int timeout_ms) {
   auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
-  while (screen_.find(text) == std::string::npos) {
+  while (output_.find(text) == std::string::npos) {
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
     if (left.count() <= 0) return false;
     drain(static_cast<int>(left.count()));

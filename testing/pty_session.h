@@ -20,10 +20,10 @@ class pty_session {
 
   /// Types bytes at the terminal.
   void type(const std::string& keys);
-  /// Reads the screen's output until it contains `text` or `timeout_ms` passes; true if seen.
+  /// Reads the program's output until it contains `text` or `timeout_ms` passes; true if seen.
   bool wait_for(const std::string& text, int timeout_ms = 5000);
   /// Everything the program has written to the terminal so far.
-  const std::string& screen() const { return screen_; }
+  const std::string& output() const { return output_; }
   /// The terminal's current settings, and those it had before the program started.
   termios mode() const;
   const termios& initial_mode() const { return initial_; }
@@ -62,7 +62,7 @@ class pty_session {
   int master_ = -1;
   pid_t pid_ = -1;
   int status_ = -1;
-  std::string screen_;
+  std::string output_;
   termios initial_{};
 };
 

@@ -38,31 +38,31 @@ class Terminal : public testing::TestWithParam<program> {
  protected:
   // Types the point and waits until the program waits for its first key.
   static void enter_point(pty_session& s) {
-    ASSERT_TRUE(s.wait_for("x=")) << s.screen();
+    ASSERT_TRUE(s.wait_for("x=")) << s.output();
     s.type("1.3\r");
-    ASSERT_TRUE(s.wait_for("y=")) << s.screen();
+    ASSERT_TRUE(s.wait_for("y=")) << s.output();
     s.type("2.7\r");
-    ASSERT_TRUE(s.wait_for(GetParam().last_line)) << s.screen();
-    ASSERT_TRUE(s.wait_key_mode()) << s.screen();
+    ASSERT_TRUE(s.wait_for(GetParam().last_line)) << s.output();
+    ASSERT_TRUE(s.wait_key_mode()) << s.output();
   }
 };
 
 TEST_P(Terminal, EchoesTheCoordinatesButNotTheKeys) {
   pty_session s(GetParam().path, {}, env);
   enter_point(s);
-  EXPECT_NE(s.screen().find("x=1.3"), std::string::npos) << s.screen();
-  EXPECT_NE(s.screen().find("y=2.7"), std::string::npos) << s.screen();
-  const std::string report_end = s.screen();
+  EXPECT_NE(s.output().find("x=1.3"), std::string::npos) << s.output();
+  EXPECT_NE(s.output().find("y=2.7"), std::string::npos) << s.output();
+  const std::string report_end = s.output();
   // One key per wait, as a person presses them: between waits the terminal is in line mode
   // again and would echo what arrives.
   for (int k = 1; k < GetParam().keys; ++k) {
     s.type("q");
     ASSERT_TRUE(s.still_running_after(30)) << "ended after " << k << " keys";
-    ASSERT_TRUE(s.wait_key_mode()) << s.screen();
+    ASSERT_TRUE(s.wait_key_mode()) << s.output();
   }
   s.type("q");
   EXPECT_EQ(s.wait_end(), 0);
-  EXPECT_EQ(s.screen().substr(report_end.size()).find('q'), std::string::npos) << s.screen();
+  EXPECT_EQ(s.output().substr(report_end.size()).find('q'), std::string::npos) << s.output();
   EXPECT_TRUE(harness::same_mode(s.mode(), s.initial_mode()));
 }
 
@@ -82,20 +82,20 @@ TEST_P(Terminal, AnErrorStartsOnALineOfItsOwn) {
   };
   for (const auto& c : cases) {
     pty_session s(GetParam().path, {}, env);
-    ASSERT_TRUE(s.wait_for("x=")) << s.screen();
+    ASSERT_TRUE(s.wait_for("x=")) << s.output();
     s.type(c.typed);
     EXPECT_EQ(s.wait_end(), 2);
-    EXPECT_NE(s.screen().find(c.shown), std::string::npos) << s.screen();
+    EXPECT_NE(s.output().find(c.shown), std::string::npos) << s.output();
   }
 }
 
 TEST_P(Terminal, AMessageIsInTheCharacterSetOfTheOutput) {
   // The C locale writes UTF-8 to a terminal: the prompt, and a word in a message too.
   pty_session s(GetParam().path, {}, {"LC_ALL=C", "SDL_VIDEODRIVER=dummy"});
-  ASSERT_TRUE(s.wait_for("x=")) << s.screen();
+  ASSERT_TRUE(s.wait_for("x=")) << s.output();
   s.type("\xd0\xb0\xd0\xb1\xd0\xb2\r");
   EXPECT_EQ(s.wait_end(), 2);
-  EXPECT_NE(s.screen().find("x: \"\xd0\xb0\xd0\xb1\xd0\xb2\" is not a number"), std::string::npos) << s.screen();
+  EXPECT_NE(s.output().find("x: \"\xd0\xb0\xd0\xb1\xd0\xb2\" is not a number"), std::string::npos) << s.output();
 }
 
 TEST_P(Terminal, ATerminalThatCannotClearGetsNoEscapeSequence) {
@@ -111,8 +111,8 @@ TEST_P(Terminal, ATerminalThatCannotClearGetsNoEscapeSequence) {
   };
   for (const auto& c : cases) {
     pty_session s(c.command[0], std::vector<std::string>(c.command.begin() + 1, c.command.end()), env);
-    ASSERT_TRUE(s.wait_for("x=")) << c.name << ": " << s.screen();
-    EXPECT_EQ(s.screen().find('\x1b') != std::string::npos, c.clears) << c.name << ": " << s.screen();
+    ASSERT_TRUE(s.wait_for("x=")) << c.name << ": " << s.output();
+    EXPECT_EQ(s.output().find('\x1b') != std::string::npos, c.clears) << c.name << ": " << s.output();
     s.type("\x04");
     EXPECT_EQ(s.wait_end(), 2);
   }
@@ -128,7 +128,7 @@ TEST_P(Terminal, AnArrowKeyIsOneKeyPress) {
     ASSERT_TRUE(s.still_running_after(60)) << "ended after " << k << " arrows";
   }
   s.type("\x1b[Aafter\r");  // at once, as a paste arrives
-  EXPECT_TRUE(s.wait_for("rest=[after]")) << s.screen();
+  EXPECT_TRUE(s.wait_for("rest=[after]")) << s.output();
   EXPECT_EQ(s.wait_end(), 0);
   EXPECT_TRUE(harness::same_mode(s.mode(), s.initial_mode()));
 }
@@ -136,9 +136,9 @@ TEST_P(Terminal, AnArrowKeyIsOneKeyPress) {
 TEST_P(Terminal, LinesTypedAheadOfTheDialogueAreRead) {
   pty_session s(GetParam().path, {}, env);
   s.type("1.3\r2.7\r");  // before the prompt is there
-  ASSERT_TRUE(s.wait_for(GetParam().last_line)) << s.screen();
-  EXPECT_NE(s.screen().find(GetParam().exact), std::string::npos) << s.screen();
-  ASSERT_TRUE(s.wait_key_mode()) << s.screen();
+  ASSERT_TRUE(s.wait_for(GetParam().last_line)) << s.output();
+  EXPECT_NE(s.output().find(GetParam().exact), std::string::npos) << s.output();
+  ASSERT_TRUE(s.wait_key_mode()) << s.output();
   s.type(std::string(GetParam().keys, 'k'));
   EXPECT_EQ(s.wait_end(), 0);
 }
@@ -149,7 +149,7 @@ TEST_P(Terminal, WhatIsPastedAfterTheLastKeyStaysForTheShell) {
                 env);
   enter_point(s);
   s.type(std::string(GetParam().keys, 'k') + "abcdef\r");  // at once, as a paste arrives
-  EXPECT_TRUE(s.wait_for("rest=[abcdef]")) << s.screen();
+  EXPECT_TRUE(s.wait_for("rest=[abcdef]")) << s.output();
   EXPECT_EQ(s.wait_end(), 0);
 }
 
@@ -185,15 +185,15 @@ class TerminalEnding : public testing::TestWithParam<std::tuple<program, ending>
 TEST_P(TerminalEnding, EndsByTheSignalWithTheTerminalAsBefore) {
   const auto& [p, e] = GetParam();
   pty_session s(p.path, {}, env);
-  ASSERT_TRUE(s.wait_for("x=")) << s.screen();
+  ASSERT_TRUE(s.wait_for("x=")) << s.output();
   if (e.when != moment::x_prompt) {
     s.type("1.3\r");
-    ASSERT_TRUE(s.wait_for("y=")) << s.screen();
+    ASSERT_TRUE(s.wait_for("y=")) << s.output();
   }
   if (e.when == moment::key_wait) {
     s.type("2.7\r");
-    ASSERT_TRUE(s.wait_for(p.last_line)) << s.screen();
-    ASSERT_TRUE(s.wait_key_mode()) << s.screen();
+    ASSERT_TRUE(s.wait_for(p.last_line)) << s.output();
+    ASSERT_TRUE(s.wait_key_mode()) << s.output();
   }
   if (e.typed)
     s.type("\x03");
@@ -271,7 +271,7 @@ TEST_P(OutputEncoding, IsChosenFromTheLocaleAndTheOutput) {
   if (c.terminal) {
     pty_session s(QUINDLE, {}, c.locale);
     prompt.back() = '\r';  // the terminal's line feed is \r\n
-    EXPECT_TRUE(s.wait_for(prompt)) << s.screen();
+    EXPECT_TRUE(s.wait_for(prompt)) << s.output();
   } else {
     auto o = harness::run(QUINDLE, "1 1\n", c.locale);
     EXPECT_EQ(o.out.substr(0, prompt.size()), prompt);

@@ -1,4 +1,4 @@
-#include "text_screen.h"
+#include "surface_console.h"
 
 #include <algorithm>
 #include <cstring>
@@ -16,7 +16,7 @@ constexpr int tab_width = 8;
 
 }  // namespace
 
-text_screen::text_screen(surface& s, std::optional<font> f) : surface_(s), font_(std::move(f)) {
+surface_console::surface_console(surface& s, std::optional<font> f) : surface_(s), font_(std::move(f)) {
   for (int c = 0; c < 256; ++c) unicode_[c] = c < 0x80 ? static_cast<char32_t>(c) : 0;
   iconv_t cd = iconv_open("UTF-32LE", "CP866");
   if (cd != reinterpret_cast<iconv_t>(-1)) {
@@ -37,7 +37,7 @@ text_screen::text_screen(surface& s, std::optional<font> f) : surface_(s), font_
   }
 }
 
-void text_screen::write(std::string_view cp866) {
+void surface_console::write(std::string_view cp866) {
   for (unsigned char c : cp866) {
     if (c == '\n') {
       new_line();
@@ -48,7 +48,7 @@ void text_screen::write(std::string_view cp866) {
       if (column_ < text_columns - 1) column_ = std::min((column_ / tab_width + 1) * tab_width, text_columns - 1);
     } else {
       if (column_ == text_columns) new_line();
-      row& r = screen_row(row_);
+      row& r = shown_row(row_);
       if (r.cells[column_] < 0) ++r.written;
       r.cells[column_] = c;
       ++column_;
@@ -58,11 +58,11 @@ void text_screen::write(std::string_view cp866) {
 }
 
 // At the last row the ring turns: the top row leaves, and comes back as a blank bottom row.
-void text_screen::new_line() {
+void surface_console::new_line() {
   column_ = 0;
   if (++row_ < text_rows) return;
   row_ = text_rows - 1;
-  row& gone = screen_row(0);
+  row& gone = shown_row(0);
   gone.from = row::blank;
   if (gone.written > 0) {
     gone.cells.fill(-1);
@@ -72,11 +72,11 @@ void text_screen::new_line() {
   scrolled_ = true;
 }
 
-void text_screen::bring_surface_up_to_date() {
+void surface_console::bring_surface_up_to_date() {
   auto& p = surface_.pixels;
   constexpr std::size_t row_bytes = cell_height * sizeof p[0];
   for (int r = 0; r < text_rows; ++r) {
-    row& t = screen_row(r);
+    row& t = shown_row(r);
     // Rows only move up, and each source lies below its target, so in this order every
     // source is read before anything is written over it.
     if (scrolled_ && t.from != r) {
@@ -95,7 +95,7 @@ void text_screen::bring_surface_up_to_date() {
   if (scrolled_) {
     // The ring back in the surface's order.
     std::array<row, text_rows> in_order;
-    for (int r = 0; r < text_rows; ++r) in_order[r] = screen_row(r);
+    for (int r = 0; r < text_rows; ++r) in_order[r] = shown_row(r);
     rows_ = in_order;
     for (int r = 0; r < text_rows; ++r) rows_[r].from = r;
     top_ = 0;
@@ -103,7 +103,7 @@ void text_screen::bring_surface_up_to_date() {
   }
 }
 
-void text_screen::put_glyph(int column, int line, unsigned char c) {
+void surface_console::put_glyph(int column, int line, unsigned char c) {
   if (!font_) return;
   const auto* g = font_->glyph(unicode_[c]);
   if (!g) g = font_->glyph(U'?');

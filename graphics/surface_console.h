@@ -22,11 +22,11 @@ namespace graphics {
 inline constexpr int text_columns = 80;
 inline constexpr int text_rows = 30;
 
-class text_screen {
+class surface_console {
  public:
   /// The console on surface `s`. Without a font the text is followed (the cursor moves, the
   /// picture scrolls) but not drawn.
-  text_screen(surface& s, std::optional<font> f);
+  surface_console(surface& s, std::optional<font> f);
 
   /// Writes code page 866 text at the cursor.
   void write(std::string_view cp866);
@@ -42,7 +42,7 @@ class text_screen {
   };
 
   void new_line();
-  row& screen_row(int r) { return rows_[(top_ + r) % text_rows]; }
+  row& shown_row(int r) { return rows_[(top_ + r) % text_rows]; }  // r-th from the top
   void bring_surface_up_to_date();
   void put_glyph(int column, int line, unsigned char c);
 
@@ -52,7 +52,7 @@ class text_screen {
   int column_ = 0;
   int row_ = 0;
   std::array<row, text_rows> rows_;
-  int top_ = 0;           // where screen row 0 is in the ring
+  int top_ = 0;           // where the top row is in the ring
   bool scrolled_ = false;  // since the surface was last brought up to date
 };
 

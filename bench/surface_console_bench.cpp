@@ -6,7 +6,7 @@
 
 #include "graphics/font.h"
 #include "graphics/surface.h"
-#include "graphics/text_screen.h"
+#include "graphics/surface_console.h"
 
 namespace {
 
@@ -15,7 +15,7 @@ graphics::surface picture;
 void write_in_pieces(benchmark::State& state, char byte) {
   const std::string text(1 << 20, byte);
   const std::size_t piece = static_cast<std::size_t>(state.range(0));
-  graphics::text_screen t(picture, graphics::find_console_font());
+  graphics::surface_console t(picture, graphics::find_console_font());
   for (auto _ : state)
     for (std::size_t at = 0; at < text.size(); at += piece) t.write(std::string_view(text).substr(at, piece));
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(text.size()));

@@ -1,4 +1,4 @@
-#include "text_screen.h"
+#include "surface_console.h"
 
 #include <cstring>
 #include <memory>
@@ -34,9 +34,9 @@ bool cell_is(int column, int row, std::uint8_t colour) {
   return true;
 }
 
-TEST(TextScreen, WritesCellsAndBreaksLines) {
+TEST(SurfaceConsole, WritesCellsAndBreaksLines) {
   fill(canvas, 0);
-  text_screen t(canvas, block_font());
+  surface_console t(canvas, block_font());
   t.write("A\nBA\rA\x86");
   EXPECT_TRUE(cell_is(0, 0, 15));
   EXPECT_TRUE(cell_is(1, 0, 0));
@@ -47,9 +47,9 @@ TEST(TextScreen, WritesCellsAndBreaksLines) {
   EXPECT_EQ(canvas.pixels[17][8], 0);
 }
 
-TEST(TextScreen, ATabGoesToTheNextTabStop) {
+TEST(SurfaceConsole, ATabGoesToTheNextTabStop) {
   fill(canvas, 0);
-  text_screen t(canvas, block_font());
+  surface_console t(canvas, block_font());
   // Stops every eight columns; from the last stop, to the last column.
   t.write("A\tA\tA\n" + std::string(75, ' ') + "\tA\n\t\tA");
   EXPECT_TRUE(cell_is(0, 0, 15));
@@ -61,9 +61,9 @@ TEST(TextScreen, ATabGoesToTheNextTabStop) {
   EXPECT_TRUE(cell_is(16, 2, 15));
 }
 
-TEST(TextScreen, WrapsAtEightyColumnsAndScrollsPastTheLastRow) {
+TEST(SurfaceConsole, WrapsAtEightyColumnsAndScrollsPastTheLastRow) {
   fill(canvas, 0);
-  text_screen t(canvas, block_font());
+  surface_console t(canvas, block_font());
   t.write(std::string(81, 'A'));
   EXPECT_TRUE(cell_is(79, 0, 15));
   EXPECT_TRUE(cell_is(0, 1, 15));
@@ -74,9 +74,9 @@ TEST(TextScreen, WrapsAtEightyColumnsAndScrollsPastTheLastRow) {
   EXPECT_TRUE(cell_is(0, 29, 0)) << "a blank row comes in at the bottom";
 }
 
-TEST(TextScreen, WithoutAFontDrawsNothing) {
+TEST(SurfaceConsole, WithoutAFontDrawsNothing) {
   fill(canvas, 7);  // not the background, which a glyph's cell would be drawn in
-  text_screen t(canvas, std::nullopt);
+  surface_console t(canvas, std::nullopt);
   t.write("AAAA\nAAAA");
   for (int y = 0; y < height; ++y)
     for (int x = 0; x < width; ++x) ASSERT_EQ(canvas.pixels[y][x], 7);
@@ -128,9 +128,9 @@ class line_by_line {
   int row_ = 0;
 };
 
-class TextScreenRing : public testing::TestWithParam<bool> {};
+class SurfaceConsoleRing : public testing::TestWithParam<bool> {};
 
-TEST_P(TextScreenRing, LeavesEveryPixelAsDrawingLineByLineDoes) {
+TEST_P(SurfaceConsoleRing, LeavesEveryPixelAsDrawingLineByLineDoes) {
   std::mt19937 random(7);  // a fixed seed: the same writes on every run
   auto ring = std::make_unique<surface>();
   auto reference = std::make_unique<surface>();
@@ -141,7 +141,7 @@ TEST_P(TextScreenRing, LeavesEveryPixelAsDrawingLineByLineDoes) {
               static_cast<std::uint8_t>(1 + random() % 14));
   *reference = *ring;
   const bool with_font = GetParam();
-  text_screen t(*ring, with_font ? std::optional<font>(block_font()) : std::nullopt);
+  surface_console t(*ring, with_font ? std::optional<font>(block_font()) : std::nullopt);
   line_by_line old(*reference, with_font ? std::optional<font>(block_font()) : std::nullopt);
   const char alphabet[] = {'A', 'A', 'B', ' ', '\x86', '\n', '\n', '\r'};
   for (int w = 0; w < 400; ++w) {
@@ -156,7 +156,7 @@ TEST_P(TextScreenRing, LeavesEveryPixelAsDrawingLineByLineDoes) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Fonts, TextScreenRing, testing::Bool(),
+INSTANTIATE_TEST_SUITE_P(Fonts, SurfaceConsoleRing, testing::Bool(),
                          [](const auto& c) { return std::string(c.param ? "WithAFont" : "WithoutAFont"); });
 
 }  // namespace

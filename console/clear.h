@@ -1,4 +1,4 @@
-// The text screen.
+// Clearing the terminal, as a text console clears its screen.
 #pragma once
 
 /// Clears the terminal and puts the cursor at the top left. Writes nothing when standard

@@ -1,4 +1,4 @@
-#include "screen.h"
+#include "clear.h"
 
 #include <cstdio>
 #include <cstdlib>
