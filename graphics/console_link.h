@@ -1,6 +1,7 @@
 // Where the graphics layer meets the console: the console's text appears on the surface, and
 // key waits show the window and take key presses from it. The rest of graphics/ knows nothing
-// of the console.
+// of the console: console_link is the one target of graphics/ whose layer sees console/ and
+// links it. This header names nothing of the console, so that the rest may include it.
 #pragma once
 
 #include <string>
