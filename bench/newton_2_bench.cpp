@@ -7,8 +7,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "core/builds.h"
 #include "core/newton_2.h"
-#include "core/paths.h"
 #include "core/term_by_term.h"
 #include "quindle/function.h"
 #include "report/report.h"

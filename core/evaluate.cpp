@@ -8,9 +8,9 @@
 
 #include <immintrin.h>
 
+#include "builds.h"
 #include "extended.h"
 #include "newton_2.h"
-#include "paths.h"
 
 #if defined(__AVX2__)
 #define NEWTON_2_BUILD newton_2_avx2

@@ -12,8 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include "builds.h"
 #include "extended.h"
-#include "paths.h"
 #include "term_by_term.h"
 
 float z[10][10];
