@@ -22,7 +22,7 @@ namespace core {
 
 namespace {
 
-constexpr int kMax = 10;
+constexpr int kMax = grid_size;
 // out[t] = in[t + step] - in[t] for t < length; the two runs do not overlap. One float
 // subtraction per entry gives the float the extended evaluation would store.
 void difference(float* __restrict out, const float* __restrict in, int step, int length) {

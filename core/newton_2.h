@@ -1,7 +1,7 @@
 // Newton's forward-difference interpolation of a function of two variables.
 //
-// Storage: the sample grid `z` is a 10 x 10 array of floats owned by the program that links
-// this module. z[i][j] is the value at node (x0 + i*h, y0 + j*k): the first index runs along
+// Storage: the sample grid `z` is a grid_size x grid_size (10 x 10) array of floats owned by
+// the program that links this module. z[i][j] is the value at node (x0 + i*h, y0 + j*k): the first index runs along
 // x, the second along y. A call reads only z[0..m-1][0..n-1].
 //
 // Method: a call builds the complete table of forward differences (pure along x, pure along
@@ -60,8 +60,15 @@
 // processor runs when it is loaded; both give the same float.
 #pragma once
 
+namespace core {
+
+/// Nodes per axis of the sample grid: the largest m and n of a call.
+constexpr int grid_size = 10;
+
+}  // namespace core
+
 /// The sample grid, defined by each program.
-extern float z[10][10];
+extern float z[core::grid_size][core::grid_size];
 
 // The module's functions live in a namespace of their own so that `abs` does not meet the
 // standard library's overloads of the same name.
@@ -85,7 +92,7 @@ constexpr long Cnk(int n, int k) { return fakt(n) / (fakt(k) * fakt(n - k)); }
 float F(float p, float q, int n, int k);
 
 /// The Newton interpolant at (x_, y_) of the grid z with origin (x0, y0), steps h along x and
-/// k along y, and m x n nodes. Requires 1 <= m, n <= 10 and non-zero steps.
+/// k along y, and m x n nodes. Requires 1 <= m, n <= grid_size and non-zero steps.
 float newton_2(float x_, float y_, float x0, float y0, float h, float k, int m, int n);
 
 }  // namespace core

@@ -16,7 +16,7 @@
 #include "extended.h"
 #include "term_by_term.h"
 
-float z[10][10];
+float z[core::grid_size][core::grid_size];
 
 namespace {
 
@@ -26,8 +26,8 @@ using function = std::function<double(double, double)>;
 // Fills z with f on the grid of m x n nodes with origin (x0, y0) and step h, and the rest of
 // it with NaN, so that a read beyond the grid shows in the result.
 void sample(const function& f, int m, int n, float x0, float y0, float h) {
-  for (int i = 0; i < 10; ++i)
-    for (int j = 0; j < 10; ++j)
+  for (int i = 0; i < grid_size; ++i)
+    for (int j = 0; j < grid_size; ++j)
       z[i][j] = i < m && j < n ? static_cast<float>(f(x0 + i * h, y0 + j * h)) : NAN;
 }
 
@@ -69,7 +69,7 @@ TEST(Newton2, OneNodeGivesTheNodeValue) {
 }
 
 TEST(Newton2, GridOriginGivesTheFirstNode) {
-  for (int n = 1; n <= 10; ++n) {
+  for (int n = 1; n <= grid_size; ++n) {
     sample([](double x, double y) { return std::exp(x) + y * y * y; }, n, 0.5f, -1.0f, 0.25f);
     EXPECT_EQ(newton_2(0.5f, -1.0f, 0.5f, -1.0f, 0.25f, 0.25f, n, n), z[0][0]) << n;
   }
@@ -120,7 +120,7 @@ TEST_P(Newton2Grid, IsExactForPolynomialsOfTheOrderOfTheFormula) {
 }
 
 std::string nodes_per_axis(const testing::TestParamInfo<int>& p) { return "K" + std::to_string(p.param); }
-INSTANTIATE_TEST_SUITE_P(NodesPerAxis, Newton2Grid, testing::Range(2, 11), nodes_per_axis);
+INSTANTIATE_TEST_SUITE_P(NodesPerAxis, Newton2Grid, testing::Range(2, grid_size + 1), nodes_per_axis);
 
 // Each build of the evaluation against the formula written out term by term, on square grids
 // of every size and on rectangular ones, where the orders along x and y differ.
@@ -137,8 +137,9 @@ struct shape {
 void PrintTo(const shape& s, std::ostream* os) { *os << s.m << " x " << s.n << " nodes"; }
 std::vector<shape> shapes() {
   std::vector<shape> all;
-  for (int n = 2; n <= 10; ++n) all.push_back({n, n});
-  for (shape s : {shape{1, 10}, shape{10, 1}, shape{3, 7}, shape{7, 3}, shape{10, 4}, shape{5, 10}}) all.push_back(s);
+  for (int n = 2; n <= grid_size; ++n) all.push_back({n, n});
+  for (shape s : {shape{1, grid_size}, shape{grid_size, 1}, shape{3, 7}, shape{7, 3}, shape{grid_size, 4}, shape{5, grid_size}})
+    all.push_back(s);
   return all;
 }
 

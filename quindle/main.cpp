@@ -9,7 +9,7 @@
 #include "quindle/function.h"
 #include "report/report.h"
 
-float z[10][10];
+float z[core::grid_size][core::grid_size];
 
 namespace {
 
