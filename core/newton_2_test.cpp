@@ -173,13 +173,15 @@ TEST_P(Newton2Build, AgreesBitForBitWithTheTermByTermFormula) {
 }
 
 // Points at chosen offsets from the origin along each axis, where the factors P - t and Q - t of
-// the products need all the bits of the extended format or few of them.
+// the products need all the bits of the extended format or few of them: the evaluation forms
+// them in a double where that gives the same floats, in the extended format otherwise, and
+// the offsets fall on either side of that line.
 TEST_P(Newton2Build, AgreesAtOffsetsSmallLargeAndInBetween) {
   const auto [b, g] = GetParam();
   if (b.newton_2 == newton_2_avx2 && !avx2_available()) GTEST_SKIP() << "this processor has no AVX2";
   sample([](double x, double y) { return std::exp(x / 8) + y * y; }, g.m, g.n, g.x0, g.y0, g.h, g.k);
-  // Offsets (x - x0) / h: zero; tiny, and below 1/2 with bits under 2^-24; 0.3, just above
-  // 1/2, near 8, and far out below 2^28; 2^28 and beyond.
+  // Offsets (x - x0) / h: zero; tiny, and below 1/2 with bits under 2^-24 (extended); 0.3,
+  // just above 1/2, near 8 and far out but below 2^28 (double); 2^28 and beyond (extended).
   const float offsets[] = {0.0f, 1e-20f, -3e-6f, 0.1f, -0.1f, 0.3f, 0.5f, 0.75f, 7.999f, -8.0f, 12345.678f, 0x1p28f, -3e8f};
   for (float P : offsets)
     for (float Q : offsets) {
@@ -188,6 +190,34 @@ TEST_P(Newton2Build, AgreesAtOffsetsSmallLargeAndInBetween) {
                             term_by_term(x, y, g.x0, g.y0, g.h, g.k, g.m, g.n)))
           << "offsets " << P << ", " << Q << " at " << x << "," << y;
     }
+}
+
+// Where the factors need the extended format, a double would round twice. On a grid whose only
+// difference at the origin is dx^4, with P = (1 + 2^-23) 2^-56, F(P, Q, 4, 4) is 2P (P - 3):
+// -6P, a midpoint between two floats, plus 2P^2, which a double drops from P - 3; so the double
+// ends on the midpoint and goes to the even float, the extended format short of it. The same
+// along y with dx dy^4, P = 1 + 2^-23 and Q = 2^-56, in F(P, Q, 5, 1).
+class Newton2EachBuild : public testing::TestWithParam<build> {};
+
+TEST_P(Newton2EachBuild, TakesTheExtendedFormatWhereADoubleWouldRoundTwice) {
+  const build b = GetParam();
+  if (b.newton_2 == newton_2_avx2 && !avx2_available()) GTEST_SKIP() << "this processor has no AVX2";
+  const float just_over_one = 0x1.000002p0f;
+  struct row {
+    int nodes;
+    function f;
+    float x, y;
+  };
+  const row rows[] = {
+      {5, [](double x, double) { return x * (x - 1) * (x - 2) * (x - 3) / 24; }, just_over_one * 0x1p-56f, 0.5f},
+      {6, [](double x, double y) { return x * y * (y - 1) * (y - 2) * (y - 3) / 24; }, just_over_one, 0x1p-56f},
+  };
+  for (const row& r : rows) {
+    sample(r.f, r.nodes, 0, 0, 1);
+    const float expected = term_by_term(r.x, r.y, 0, 0, 1, 1, r.nodes, r.nodes);
+    EXPECT_NE(expected, 0.0f);
+    EXPECT_TRUE(same_bits(b.newton_2(r.x, r.y, 0, 0, 1, 1, r.nodes, r.nodes), expected)) << r.nodes << " nodes";
+  }
 }
 
 // "sse2_K10" for a square grid from the origin, "avx2_M3xN7" for a rectangle, and a number
@@ -201,5 +231,7 @@ std::string build_and_grid(const testing::TestParamInfo<Newton2Build::ParamType>
 }
 INSTANTIATE_TEST_SUITE_P(EachBuild, Newton2Build, testing::Combine(testing::ValuesIn(builds), testing::ValuesIn(grids())),
                          build_and_grid);
+INSTANTIATE_TEST_SUITE_P(EachBuild, Newton2EachBuild, testing::ValuesIn(builds),
+                         [](const testing::TestParamInfo<build>& p) { return std::string(p.param.name); });
 
 }  // namespace
