@@ -182,7 +182,8 @@ TEST_P(Newton2Build, AgreesAtOffsetsSmallLargeAndInBetween) {
   sample([](double x, double y) { return std::exp(x / 8) + y * y; }, g.m, g.n, g.x0, g.y0, g.h, g.k);
   // Offsets (x - x0) / h: zero; tiny, and below 1/2 with bits under 2^-24 (extended); 0.3,
   // just above 1/2, near 8 and far out but below 2^28 (double); 2^28 and beyond (extended).
-  const float offsets[] = {0.0f, 1e-20f, -3e-6f, 0.1f, -0.1f, 0.3f, 0.5f, 0.75f, 7.999f, -8.0f, 12345.678f, 0x1p28f, -3e8f};
+  const float offsets[] = {0.0f,  1e-20f, -3e-6f, 0.1f,       -0.1f,   0.3f, 0.5f,
+                           0.75f, 7.999f, -8.0f,  12345.678f, 0x1p28f, -3e8f};
   for (float P : offsets)
     for (float Q : offsets) {
       const float x = g.x0 + P * g.h, y = g.y0 + Q * g.k;
@@ -229,8 +230,8 @@ std::string build_and_grid(const testing::TestParamInfo<Newton2Build::ParamType>
   if (g.x0 != 0 || g.y0 != 0 || g.h != g.k) name += "_" + std::to_string(p.index);
   return name;
 }
-INSTANTIATE_TEST_SUITE_P(EachBuild, Newton2Build, testing::Combine(testing::ValuesIn(builds), testing::ValuesIn(grids())),
-                         build_and_grid);
+INSTANTIATE_TEST_SUITE_P(EachBuild, Newton2Build,
+                         testing::Combine(testing::ValuesIn(builds), testing::ValuesIn(grids())), build_and_grid);
 INSTANTIATE_TEST_SUITE_P(EachBuild, Newton2EachBuild, testing::ValuesIn(builds),
                          [](const testing::TestParamInfo<build>& p) { return std::string(p.param.name); });
 
