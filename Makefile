@@ -5,9 +5,11 @@
 BUILD ?= build
 CMAKE_FLAGS ?=
 JOBS ?= $(shell nproc)
-PACKAGES := cmake make g++ pkg-config libgtest-dev libbenchmark-dev python3 tmux dpkg-dev man-db \
+PACKAGES := cmake make g++ pkg-config libunistring-dev libgtest-dev libbenchmark-dev python3 tmux dpkg-dev man-db \
             lintian libsdl2-dev zlib1g-dev libpng-dev libx11-dev libxtst-dev libwayland-dev \
-            console-setup-linux xvfb xdotool locales weston libdecor-0-plugin-1-cairo
+            wayland-protocols libxkbcommon-dev libdecor-0-dev \
+            console-setup-linux xvfb xdotool locales weston libdecor-0-plugin-1-cairo librsvg2-bin \
+            mount openssh-server openssh-client xauth icewm openbox
 FUZZ_PACKAGES := clang libclang-rt-dev libgmp-dev libmpfr-dev
 FUZZ_SECONDS ?= 60
 FUZZ_TARGETS := coordinate reader number_format font raster
@@ -75,16 +77,19 @@ exhaustive:
 	build-exhaustive/fuzz/number_format_sweep $(JOBS)
 
 bench: configure
-	cmake --build $(BUILD) -j $(JOBS) --target bench_newton_2 bench_scene bench_text_screen
+	cmake --build $(BUILD) -j $(JOBS) --target bench_newton_2 bench_scene bench_text_screen window_timing plomet
 	$(BUILD)/bench/bench_newton_2 --benchmark_repetitions=10 --benchmark_enable_random_interleaving=true \
 	  --benchmark_report_aggregates_only=true
 	bash bench/with_xvfb.sh 1600x1200 $(BUILD)/bench/bench_scene --benchmark_repetitions=10 \
 	  --benchmark_report_aggregates_only=true
+	$(BUILD)/bench/window_timing 5 $(BUILD)/plomet/plomet
 
-# The README's picture: plomet's own finished scene for the point (1.3, 2.7), without a display.
+# The README's picture: plomet's own finished scene for the point (1.3, 2.7), without a display,
+# as a PNG and as an SVG.
 docs: configure
 	cmake --build $(BUILD) -j $(JOBS) --target plomet
-	printf '1.3 2.7\n1234567' | SDL_VIDEODRIVER=dummy $(BUILD)/plomet/plomet --png docs/plomet.png > /dev/null
+	printf '1.3 2.7\n1234567' | SDL_VIDEODRIVER=dummy $(BUILD)/plomet/plomet --png docs/plomet.png \
+	  --svg docs/plomet.svg > /dev/null
 
 deb: build
 	cd $(BUILD) && cpack -G DEB

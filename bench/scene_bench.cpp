@@ -2,6 +2,9 @@
 // surface in a real window. The window's benchmarks need a display (make bench runs them on a
 // private Xvfb of 1600 x 1200, where the window is 1280 x 960); SDL's dummy driver would
 // measure only the conversion in memory.
+#include <cstdio>
+#include <cstdlib>
+
 #include <benchmark/benchmark.h>
 
 #include "graphics/graphics.h"
@@ -21,13 +24,25 @@ void BM_scene(benchmark::State& state) {
 }
 BENCHMARK(BM_scene)->Unit(benchmark::kMicrosecond);
 
+[[noreturn]] void lost(const char* message) {
+  std::fprintf(stderr, "%s\n", message);
+  std::exit(1);
+}
+
+support::result<void> open() {
+  const auto display = graphics::find_display();
+  if (!display) return support::failed(display.reason());
+  if (auto opened = graphics::open_display(display.value(), lost); !opened) return opened;
+  return graphics::open_window(graphics::screen());
+}
+
 bool have_window(benchmark::State& state) {
-  static graphics::opened window = graphics::open_window(graphics::screen());
-  if (window.failure != graphics::open_failure::none) {
-    state.SkipWithError(("no window: " + window.reason).c_str());
+  static const support::result<void> window = open();
+  if (!window) {
+    state.SkipWithError(("no window: " + window.reason()).c_str());
     return false;
   }
-  if (window.headless) {
+  if (graphics::headless()) {
     state.SkipWithError("no window: SDL_VIDEODRIVER names a driver without a display");
     return false;
   }

@@ -1,41 +1,97 @@
 #include "command_line.h"
 
+#include <cstdio>
 #include <cstring>
+#include <vector>
+
+#include <getopt.h>
+
+#include "process.h"
+#include "text.h"
 
 namespace console {
 namespace {
 
-// When argv[i] is `option`: its value, attached ("--png=FILE") or in the next argument, which
-// `i` then moves past; "" when the value is missing. nullptr when argv[i] is another argument.
-const char* value_of(const value_option& option, int argc, char** argv, int& i) {
-  const char* a = argv[i];
-  const std::size_t n = std::strlen(option.name);
-  if (std::strncmp(a, option.name, n) != 0) return nullptr;
-  if (a[n] == '=') return a + n + 1;
-  if (a[n] != '\0') return nullptr;  // a longer name
-  return i + 1 < argc ? argv[++i] : "";
-}
+constexpr int help_option = 'h';
+constexpr int version_option = 256;
+constexpr int first_value_option = 257;
 
 }  // namespace
 
 command parse_command_line(int argc, char** argv, std::span<const value_option> options) {
-  if (argc <= 1) return {command::run, {}};
-  const char* a = argv[1];
-  if (argc == 2 && (std::strcmp(a, "--help") == 0 || std::strcmp(a, "-h") == 0)) return {command::help, {}};
-  if (argc == 2 && std::strcmp(a, "--version") == 0) return {command::version, {}};
-  for (int i = 1; i < argc; ++i) {
-    const value_option* known = nullptr;
-    const char* value = nullptr;
-    for (const value_option& option : options)
-      if ((value = value_of(option, argc, argv, i))) {
-        known = &option;
-        break;
-      }
-    if (!known) return {command::unexpected, argv[i]};
-    if (!*value) return {command::missing_value, known->name};
-    *known->value = value;
+  std::vector<option> long_options;
+  long_options.push_back({"help", no_argument, nullptr, help_option});
+  long_options.push_back({"version", no_argument, nullptr, version_option});
+  for (std::size_t i = 0; i < options.size(); ++i)
+    long_options.push_back({options[i].name + 2, required_argument, nullptr, first_value_option + static_cast<int>(i)});
+  long_options.push_back({nullptr, 0, nullptr, 0});
+
+  command answer{command::run, {}};
+  command wrong{command::run, {}};
+  // In order ("-"): every argument that is not an option comes back as option 1, so that
+  // nothing is moved about. No messages of getopt's own (":"): they would show the argument
+  // raw.
+  optind = 0;
+  for (;;) {
+    const int at = optind == 0 ? 1 : optind;
+    const int o = getopt_long(argc, argv, "-:h", long_options.data(), nullptr);
+    if (o == -1) break;
+    if (o == help_option || o == version_option) {
+      if (answer.what == command::run) answer.what = o == help_option ? command::help : command::version;
+      continue;
+    }
+    if (wrong.what != command::run) continue;
+    if (o >= first_value_option) {
+      const value_option& given = options[static_cast<std::size_t>(o - first_value_option)];
+      if (*optarg)
+        *given.value = optarg;
+      else
+        wrong = {command::missing_value, given.name};
+    } else if (o == ':') {
+      // Only the value options need a value, and only long options have one.
+      for (const value_option& v : options)
+        if (optopt == first_value_option + (&v - options.data())) wrong = {command::missing_value, v.name};
+    } else if (o == '?') {
+      // An option of several letters is shown whole; a letter of a group (-hx) alone.
+      const char* a = argv[at];
+      wrong = {command::unexpected, std::strncmp(a, "--", 2) == 0 ? std::string(a) : std::string("-") + static_cast<char>(optopt)};
+    } else {
+      wrong = {command::unexpected, optarg};  // 1: not an option
+    }
   }
-  return {command::run, {}};
+  // What follows "--".
+  if (wrong.what == command::run && optind < argc) wrong = {command::unexpected, argv[optind]};
+  optind = 0;
+  return answer.what != command::run ? answer : wrong;
+}
+
+void start_program(int argc, char** argv, const program_info& info) {
+  take_charge(info.name);
+  const command c = parse_command_line(argc, argv, info.options);
+  std::string error;
+  switch (c.what) {
+    case command::run:
+      return;
+    case command::help:
+      std::fputs(info.usage, stdout);
+      flush_output();
+      end_program(exit_status::ok);
+    case command::version:
+      std::printf("%s %s\n", info.name, info.version);
+      flush_output();
+      end_program(exit_status::ok);
+    case command::unexpected:
+      error = "unexpected argument '" + from_outside(c.argument) + "'";
+      if (info.options.empty()) error += " (the program takes none)";
+      break;
+    case command::missing_value:
+      for (const value_option& o : info.options)
+        if (c.argument == o.name) error = std::string("option '") + o.name + "' needs a " + o.value_name;
+      break;
+  }
+  say(error);
+  std::fprintf(stderr, "Try '%s --help' for more information.\n", info.name);
+  end_program(exit_status::bad_input);
 }
 
 }  // namespace console

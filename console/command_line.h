@@ -1,5 +1,6 @@
-// The programs' command line: the usual --help and --version of a Linux command, and options
-// that take a value (plomet's --png FILE).
+// The programs' command line, taken as Linux programs take it (getopt_long): the usual --help
+// (-h) and --version, options that take a value (plomet's --png FILE), "--" to end the
+// options. The programs take no other arguments.
 #pragma once
 
 #include <span>
@@ -7,7 +8,8 @@
 
 namespace console {
 
-/// An option with a value, given as "--name VALUE" or "--name=VALUE".
+/// An option with a value, given as "--name VALUE" or "--name=VALUE" (or a prefix of the name
+/// that no other option has, as getopt_long allows).
 struct value_option {
   const char* name;        // with its dashes: "--png"
   const char* value_name;  // what the value is, for messages: "FILE"
@@ -20,9 +22,25 @@ struct command {
   std::string argument;  // unexpected: the argument not understood; missing_value: the option
 };
 
-/// What the arguments ask for: --help (or -h) or --version alone; a run, after the values of
-/// the options given have been stored (the last of a repeated option counts); or something
-/// unexpected: an argument that is not an option, or an option without its value.
+/// What the arguments ask for. --help (or -h) and --version win over everything else on the
+/// command line, the first of them that is given; then the first argument that is wrong: an
+/// option the program does not take, an option without its value (or with an empty one), an
+/// argument that is not an option (none is taken, after "--" either); then a run, after the
+/// values of the options given have been stored (the last of a repeated option counts).
+/// Reads argv as getopt_long does, and leaves getopt's state reset.
 command parse_command_line(int argc, char** argv, std::span<const value_option> options = {});
+
+struct program_info {
+  const char* name;
+  const char* version;
+  const char* usage;  // the text of --help, several lines
+  std::span<const value_option> options = {};
+};
+
+/// First thing in main: takes charge of the process (process.h) and answers the command line:
+/// --help and --version with their text on standard output and status ok; a wrong argument
+/// with a one-line error and "Try 'NAME --help' for more information." on standard error, and
+/// status bad_input. Returns when there is a run to do, the options' values stored.
+void start_program(int argc, char** argv, const program_info& info);
 
 }  // namespace console

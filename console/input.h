@@ -1,5 +1,6 @@
 // Standard input as one buffered byte source, shared by the reading of coordinates and by the
-// key wait, so that bytes read ahead for one are never lost to the other.
+// key wait, so that bytes read ahead for one are never lost to the other. It only reads: it
+// says what a read gave, and its callers decide what that means and when to wait.
 #pragma once
 
 #include <cstddef>
@@ -7,14 +8,25 @@
 
 namespace console {
 
-inline constexpr int end_of_input = -1;
-inline constexpr int no_byte_yet = -2;
-
 /// How much one read may take from the descriptor when nothing is buffered.
 enum class read_ahead {
   buffer,    ///< whatever is there, up to the buffer's size
   one_byte,  ///< exactly one byte: at a key wait on a terminal, so that the bytes after the
              ///< key stay in the terminal for whoever reads it next (the shell, say)
+};
+
+/// What taking the next byte gave.
+struct taken {
+  enum kind {
+    byte,     ///< `value` is the next byte
+    end,      ///< the input has ended
+    failed,   ///< the read failed; `error` is its errno
+    nothing,  ///< nothing yet: the descriptor is non-blocking (shared so by another program)
+              ///< and has no byte now
+  };
+  kind what;
+  unsigned char value = 0;
+  int error = 0;
 };
 
 /// The bytes of one descriptor, read ahead into a buffer of 4 KiB.
@@ -24,16 +36,21 @@ class byte_source {
   byte_source(const byte_source&) = delete;
   byte_source& operator=(const byte_source&) = delete;
 
-  /// The next byte, or end_of_input. A negative timeout blocks; otherwise, when nothing
-  /// arrives within timeout_ms milliseconds, returns no_byte_yet. Standard output is flushed
-  /// before the call blocks. Interrupted reads are retried. A read that fails ends the
-  /// program: "NAME: cannot read the input: REASON", status bad_input.
-  int next_byte(int timeout_ms = -1, read_ahead ahead = read_ahead::buffer);
+  /// The next byte: from the buffer, or else from one read of the descriptor. On a blocking
+  /// descriptor with nothing there, that read blocks, so a wait that must watch other things
+  /// too takes a byte only once it has seen the descriptor readable (or has_buffered_bytes).
+  /// Interrupted reads are retried.
+  taken take(read_ahead ahead = read_ahead::buffer) {
+    if (count_ == 0) return read_more(ahead);
+    --count_;
+    last_was_byte_ = true;
+    return {taken::byte, buffer_[start_++]};
+  }
 
-  /// Puts back the byte that next_byte returned last.
+  /// Puts back the byte that take() returned last.
   void unread_byte();
 
-  /// True when bytes are waiting in the buffer (so next_byte will not block).
+  /// True when bytes are waiting in the buffer (so take() will not read).
   bool has_buffered_bytes() const { return count_ > 0; }
 
   /// The bytes read ahead and not yet taken, without taking them.
@@ -44,11 +61,11 @@ class byte_source {
   /// True once the descriptor has reported the end of input and the buffer is empty.
   bool at_end() const { return ended_ && count_ == 0; }
 
-  /// The descriptor, for waits that watch it together with others.
+  /// The descriptor, for waits that watch it.
   int descriptor() const { return fd_; }
 
  private:
-  bool wait_readable(int timeout_ms) const;
+  taken read_more(read_ahead ahead);
 
   int fd_;
   unsigned char buffer_[4096];

@@ -1,11 +1,12 @@
 #include "keyboard.h"
 
-#include <poll.h>
+#include <cstring>
 
 #include "input.h"
 #include "process.h"
 #include "terminal.h"
 #include "text.h"
+#include "wait.h"
 
 namespace console {
 namespace {
@@ -14,85 +15,128 @@ key_source* source = nullptr;
 
 // ---- keys that send several bytes --------------------------------------------------------
 
-// How long the rest of an escape sequence may take to arrive after its first byte.
+// How long the next byte of a key may take to arrive after the one before.
 constexpr int sequence_ms = 30;
 
-// Standard input at a key wait on a terminal: read a byte at a time, so that the program takes
-// exactly the bytes of the keys it waits for and whatever was typed or pasted after them stays
-// in the terminal.
-int key_byte(int timeout_ms) { return standard_input().next_byte(timeout_ms, read_ahead::one_byte); }
+// The bytes of one key from a terminal, fed one at a time after its first: an escape sequence
+// (CSI with its parameters and final byte, the Linux console's F1-F5 as ESC [ [ A..E, SS3 and
+// one byte, or Alt with a key), or the continuation bytes of a UTF-8 character.
+class key_bytes {
+ public:
+  enum verdict {
+    more,      ///< the byte belongs to the key, and more are to come
+    complete,  ///< the byte ends the key
+    not_mine,  ///< the byte does not belong to the key: it begins the next one
+  };
 
-// Consumes the rest of the key whose first byte is `first`.
-void finish_key(int first) {
-  if (first == 0x1b) {
-    int c = key_byte(sequence_ms);
-    if (c == '[') {
-      // CSI: parameters and intermediates, then one final byte; the Linux console's F1-F5
-      // are ESC [ [ A..E.
-      c = key_byte(sequence_ms);
-      if (c == '[') c = key_byte(sequence_ms);
-      while (c >= 0 && !(c >= 0x40 && c <= 0x7e)) c = key_byte(sequence_ms);
-    } else if (c == 'O') {
-      key_byte(sequence_ms);  // SS3: one more byte
-    }
-    // Any other byte after ESC is Alt with that key: consumed with it.
-    return;
+  key_bytes(unsigned char first, bool utf8) {
+    if (first == 0x1b)
+      state_ = after_escape;
+    else if (utf8 && first >= 0xc2 && first <= 0xf4)
+      continuations_ = first >= 0xf0 ? 3 : first >= 0xe0 ? 2 : 1;
   }
-  if (first >= 0xc2 && first <= 0xf4 && utf8_output()) {
-    int more = first >= 0xf0 ? 3 : first >= 0xe0 ? 2 : 1;
-    while (more-- > 0) {
-      int c = key_byte(sequence_ms);
-      if (c < 0) return;
-      if ((c & 0xc0) != 0x80) {
-        standard_input().unread_byte();  // not a continuation: the start of the next key
-        return;
-      }
+
+  /// True when the first byte was the whole key.
+  bool whole() const { return state_ == character && continuations_ == 0; }
+
+  verdict take(unsigned char c) {
+    const bool final_byte = c >= 0x40 && c <= 0x7e;
+    switch (state_) {
+      case after_escape:
+        if (c == '[') return state_ = control_first, more;
+        if (c == 'O') return state_ = single_shift, more;
+        return complete;  // Alt with that key: consumed with it
+      case control_first:
+        if (c == '[') return state_ = control, more;
+        return final_byte ? complete : (state_ = control, more);
+      case control:
+        return final_byte ? complete : more;
+      case single_shift:
+        return complete;
+      case character:
+        if ((c & 0xc0) != 0x80) return not_mine;
+        return --continuations_ > 0 ? more : complete;
     }
+    return complete;
   }
-}
+
+ private:
+  enum { character, after_escape, control_first, control, single_shift } state_ = character;
+  int continuations_ = 0;
+};
 
 // ---- the wait ----------------------------------------------------------------------------
 
 struct key {
-  pumped what;  // key, or how the source ended the wait
-  int byte;     // the key's first byte from standard input, 0 otherwise
+  enum { pressed, closed, lost, input_failed } what;
+  int byte = 0;   // pressed: the key's first byte from standard input, 0 otherwise
+  int error = 0;  // input_failed: the read's errno
 };
 
-// A key from standard input whose first byte is c.
-key from_input(int c, bool key_mode) {
-  if (key_mode) finish_key(c);
-  return {pumped::key, c};
+key from_source(pumped p) {
+  switch (p) {
+    case pumped::closed: return {key::closed};
+    case pumped::lost: return {key::lost};
+    case pumped::nothing:
+    case pumped::key: break;
+  }
+  return {key::pressed};
 }
 
-// Sleeps until standard input or the source has news (or the source's interval passes, or a
-// signal comes); true when standard input became readable.
-bool input_woke(bool watch_input) {
-  pollfd fds[2];
-  int n = 0;
-  if (watch_input) fds[n++] = {standard_input().descriptor(), POLLIN, 0};
-  const int source_fd = source ? source->descriptor() : -1;
-  if (source_fd >= 0) fds[n++] = {source_fd, POLLIN, 0};
-  const int r = poll(fds, n, source ? source->poll_interval_ms() : -1);
-  return r > 0 && watch_input && fds[0].revents;
-}
-
+// The wait's one loop. While a key from standard input is unfinished, it watches standard input
+// alone, each byte for sequence_ms at most; otherwise standard input and the source, pumping the
+// source whenever it may have news. Standard input is read only when it has buffered bytes or
+// the sleep saw it readable, so the wait never blocks in a read.
 key wait_for_key(bool key_mode) {
   byte_source& in = standard_input();
   const read_ahead ahead = key_mode ? read_ahead::one_byte : read_ahead::buffer;
+  int first = 0;
+  bool unfinished = false;
+  key_bytes rest(0, false);
   for (;;) {
-    // The source first: events it has already taken in do not wake a poll.
-    if (source) {
+    // The source first: events it has already taken in do not wake a sleep.
+    if (source && !unfinished) {
       const pumped p = source->pump();
-      if (p != pumped::nothing) return {p, 0};
+      if (p != pumped::nothing) return from_source(p);
     }
     const bool input_open = !in.at_end();
-    if (input_open && in.has_buffered_bytes()) return from_input(in.next_byte(), key_mode);
-    // At the end of input a wait ends at once, unless the source goes on delivering keys.
-    if (!input_open && !(source && source->delivers_keys())) return {pumped::key, 0};
-    if (input_woke(input_open)) {
-      const int c = in.next_byte(0, ahead);
-      // no_byte_yet: only a state change; end of input: looked at again above.
-      if (c >= 0) return from_input(c, key_mode);
+    if (!in.has_buffered_bytes()) {
+      if (!input_open) {
+        // The end of input ends a key in progress, and a wait at once unless the source goes
+        // on delivering keys.
+        if (unfinished || !(source && source->delivers_keys())) return {key::pressed, first};
+      }
+      const int source_fd = source && !unfinished ? source->descriptor() : -1;
+      const int timeout = unfinished ? sequence_ms : source ? source->poll_interval_ms() : -1;
+      const news n = sleep_until_news(input_open ? in.descriptor() : -1, source_fd, timeout);
+      if (unfinished && n.timed_out) return {key::pressed, first};  // the rest never came
+      if (!n.input) continue;
+    }
+    const taken t = in.take(ahead);
+    switch (t.what) {
+      case taken::nothing:  // a descriptor shared in non-blocking mode: only a state change
+      case taken::end:      // looked at above
+        continue;
+      case taken::failed:
+        return {key::input_failed, 0, t.error};
+      case taken::byte:
+        break;
+    }
+    if (!unfinished) {
+      first = t.value;
+      rest = key_bytes(t.value, utf8_output());
+      if (!key_mode || rest.whole()) return {key::pressed, first};
+      unfinished = true;
+      continue;
+    }
+    switch (rest.take(t.value)) {
+      case key_bytes::more:
+        continue;
+      case key_bytes::not_mine:
+        in.unread_byte();  // the start of the next key
+        [[fallthrough]];
+      case key_bytes::complete:
+        return {key::pressed, first};
     }
   }
 }
@@ -113,12 +157,13 @@ int getch() {
   const key k = wait_for_key(key_mode);
   if (key_mode) terminal::leave_key_mode();
   switch (k.what) {
-    case pumped::closed:
+    case key::closed:
       end_program(exit_status::ok);
-    case pumped::lost:
+    case key::lost:
       end_now(exit_status::no_graphics, source->lost_message());
-    case pumped::nothing:
-    case pumped::key:
+    case key::input_failed:
+      fail_on_input("cannot read the input", std::strerror(k.error));
+    case key::pressed:
       break;
   }
   return k.byte;

@@ -1,10 +1,13 @@
 // Waiting for one key, as a text console does: no echo, no Enter needed.
 //
-// getch has one wait loop (keyboard.cpp). It watches standard input and, when a key source is
-// plugged in (plomet's window), that source's descriptor too; whenever either has news, it asks
-// the source to pump and reads standard input, and it returns at the first key from either.
-// When the source says that the window was closed, or that the display was lost, the wait
-// ends the program: status ok, or no_graphics with a message.
+// getch has one wait loop (keyboard.cpp), which sleeps in sleep_until_news (wait.h). It watches
+// standard input and, when a key source is plugged in (plomet's window), that source's
+// descriptor too; whenever either has news, it asks the source to pump and reads standard
+// input, and it returns at the first key from either. The rest of a key that sends several
+// bytes is waited for in the same loop, a short time for each byte. Standard input is read
+// only when the loop has seen it readable. When the source says that the window was closed,
+// or that the display was lost, or standard input cannot be read, getch ends the program:
+// status ok, or no_graphics or bad_input with a message.
 #pragma once
 
 namespace console {

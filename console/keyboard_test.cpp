@@ -3,9 +3,11 @@
 
 #include <csignal>
 #include <ostream>
+#include <string>
 
 #include <gtest/gtest.h>
 
+#include "testing/process.h"
 #include "testing/pty_session.h"
 
 namespace {
@@ -28,19 +30,51 @@ TEST(Getch, TakesOneKeyWithoutEcho) {
   EXPECT_TRUE(harness::same_mode(s.mode(), s.initial_mode()));
 }
 
-TEST(Getch, CountsAKeyThatSendsSeveralBytesOnce) {
-  for (const char* key : {"\x1b[A", "\x1bOP", "\x1b[15~", "\x1b[[A"}) {
-    SCOPED_TRACE(testing::PrintToString(std::string(key)));
-    pty_session s(KEY_PROBE, {"2"});
-    wait_ready(s);
-    s.type(key);
-    ASSERT_TRUE(s.wait_for("key 1")) << s.screen();
-    EXPECT_TRUE(s.still_running_after(200)) << "one key press was taken for two";
-    s.type("b");
-    EXPECT_TRUE(s.wait_for("key 2")) << s.screen();
-    EXPECT_EQ(s.wait_end(), 0);
-  }
+// What one key press sends, and how many key presses the wait takes it for. The locale is
+// pinned: a UTF-8 terminal's letter is one key, and in a terminal of a single-byte character
+// set each byte is a letter of its own.
+struct key_case {
+  const char* name;
+  const char* locale;
+  std::string bytes;
+  int keys;
+};
+
+void PrintTo(const key_case& c, std::ostream* os) { *os << c.name; }
+
+class GetchKeys : public testing::TestWithParam<key_case> {};
+
+TEST_P(GetchKeys, AKeyThatSendsSeveralBytesCountsOnce) {
+  const key_case& c = GetParam();
+  pty_session s(KEY_PROBE, {std::to_string(c.keys + 1)}, {std::string("LC_ALL=") + c.locale});
+  wait_ready(s);
+  s.type(c.bytes);
+  ASSERT_TRUE(s.wait_for("key " + std::to_string(c.keys))) << s.screen();
+  EXPECT_TRUE(s.still_running_after(200)) << "taken for more than " << c.keys << " key presses";
+  s.type("b");
+  EXPECT_TRUE(s.wait_for("key " + std::to_string(c.keys + 1))) << s.screen();
+  EXPECT_EQ(s.wait_end(), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, GetchKeys,
+    testing::Values(key_case{"Arrow", "C.UTF-8", "\x1b[A", 1},
+                    key_case{"F1", "C.UTF-8", "\x1bOP", 1},
+                    key_case{"F5", "C.UTF-8", "\x1b[15~", 1},
+                    key_case{"ConsoleF1", "C.UTF-8", "\x1b[[A", 1},
+                    key_case{"AltX", "C.UTF-8", "\x1bx", 1},
+                    // U+00E9, U+20AC and U+1F600: two, three and four bytes.
+                    key_case{"TwoByteLetter", "C.UTF-8", "\xc3\xa9", 1},
+                    key_case{"ThreeByteLetter", "C.UTF-8", "\xe2\x82\xac", 1},
+                    key_case{"FourByteLetter", "C.UTF-8", "\xf0\x9f\x98\x80", 1},
+                    // A lead byte cut short by a byte that does not continue it: that byte
+                    // is the next key.
+                    key_case{"LeadByteThenAnotherKey", "C.UTF-8", "\xc3" "a", 2},
+                    key_case{"ThreeByteLeadCutAfterOne", "C.UTF-8", "\xe2\x82" "a", 2},
+                    // The same bytes in a terminal of KOI8-R, whose letters are one byte each
+                    // (the locale need not be installed: its name gives the character set).
+                    key_case{"TwoLettersInKoi8", "ru_RU.KOI8-R", "\xc3\xa9", 2}),
+    [](const auto& c) { return std::string(c.param.name); });
 
 TEST(Getch, KeepsKeysTypedAhead) {
   pty_session s(KEY_PROBE, {"3"});
@@ -48,6 +82,13 @@ TEST(Getch, KeepsKeysTypedAhead) {
   s.type("\x1b[Bab");
   EXPECT_TRUE(s.wait_for("key 3")) << s.screen();
   EXPECT_EQ(s.wait_end(), 0);
+}
+
+TEST(Getch, AReadThatFailsEndsTheProgramWithAMessage) {
+  auto o = harness::run_with_input_from(KEY_PROBE, "/");
+  EXPECT_EQ(o.status, 2);
+  EXPECT_EQ(o.out, "ready\n");
+  EXPECT_EQ(o.err, "key_probe: cannot read the input: Is a directory\n");
 }
 
 struct ending_case {

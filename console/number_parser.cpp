@@ -4,6 +4,7 @@
 #include <clocale>
 #include <cmath>
 #include <cstdlib>
+#include <string>
 
 #include <locale.h>
 
@@ -36,16 +37,16 @@ bool is_decimal_number(const std::string& w) {
 }
 
 // The word as a one-line message shows it.
-std::string shown(std::string_view w, locale_t shown_in) { return printable(w, shown_in, 40); }
+std::string shown(std::string_view w, const char* codeset) { return printable(w, codeset, 40); }
 
-std::string why_not_a_number(const std::string& w, locale_t shown_in) {
-  std::string quoted = "\"" + shown(w, shown_in) + "\"";
+std::string why_not_a_number(const std::string& w, const char* codeset) {
+  std::string quoted = "\"" + shown(w, codeset) + "\"";
   std::string with_point = w;
   for (char& c : with_point)
     if (c == ',') c = '.';
   if (w.find(',') != std::string::npos && is_decimal_number(with_point))
     return quoted + " is not a number: write the decimal separator as a point, as in " +
-           shown(with_point, shown_in);
+           shown(with_point, codeset);
   return quoted + " is not a number";
 }
 
@@ -60,19 +61,19 @@ float parse_float(const std::string& w, int& error) {
 
 }  // namespace
 
-coordinate parse_coordinate(std::string_view text, locale_t shown_in) {
-  if (text.empty()) return {false, 0, "no number was given (end of input)"};
+support::result<float> parse_coordinate(std::string_view text, const char* codeset) {
+  using support::failed;
+  if (text.empty()) return failed("no number was given (end of input)");
   if (text.size() > longest_word)
-    return {false, 0,
-            "\"" + shown(text, shown_in) + "\" is not a number (it is longer than " +
-                std::to_string(longest_word) + " bytes)"};
+    return failed("\"" + shown(text, codeset) + "\" is not a number (it is longer than " +
+                  std::to_string(longest_word) + " bytes)");
   const std::string word(text);
-  if (!is_decimal_number(word)) return {false, 0, why_not_a_number(word, shown_in)};
+  if (!is_decimal_number(word)) return failed(why_not_a_number(word, codeset));
   int error = 0;
   float v = parse_float(word, error);
   if (error == ERANGE && std::isinf(v))
-    return {false, 0, shown(word, shown_in) + " is beyond the range of a real number (about 3.4e+38)"};
-  return {true, v, {}};
+    return failed(shown(word, codeset) + " is beyond the range of a real number (about 3.4e+38)");
+  return v;
 }
 
 }  // namespace console

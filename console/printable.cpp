@@ -1,57 +1,51 @@
 #include "printable.h"
 
-#include <cwchar>
-#include <cwctype>
+#include <unictype.h>
 
-#include <iconv.h>
-#include <langinfo.h>
+#include "decoding.h"
 
 namespace console {
 namespace {
 
-// The controls a terminal acts on: C0, DEL and C1.
-bool is_control(wchar_t c) { return c < 0x20 || (c >= 0x7f && c <= 0x9f); }
+// A character that shows as what it is: printable, and neither a control, nor a format
+// character, nor a space a reader cannot tell from the ASCII one, nor a line break.
+bool shows_as_itself(char32_t c) {
+  if (c == U' ') return true;
+  return uc_is_print(c) &&
+         !uc_is_general_category_withtable(c, UC_CATEGORY_MASK_Cc | UC_CATEGORY_MASK_Cf | UC_CATEGORY_MASK_Zs |
+                                                  UC_CATEGORY_MASK_Zl | UC_CATEGORY_MASK_Zp);
+}
 
-void escape(std::string& out, unsigned char byte) {
+void escape(std::string& out, std::string_view bytes) {
   static const char hex[] = "0123456789abcdef";
-  out += "\\x";
-  out += hex[byte >> 4];
-  out += hex[byte & 15];
+  for (const char b : bytes) {
+    const auto byte = static_cast<unsigned char>(b);
+    out += "\\x";
+    out += hex[byte >> 4];
+    out += hex[byte & 15];
+  }
 }
 
 }  // namespace
 
-std::string printable(std::string_view bytes, locale_t shown_in, std::size_t at_most) {
+std::string printable(std::string_view bytes, const char* codeset, std::size_t at_most) {
   std::string out;
-  // The encoding's characters one at a time: with room for a single wide character, iconv
-  // converts exactly one and says how many bytes it took.
-  iconv_t to_wide = iconv_open("WCHAR_T", nl_langinfo_l(CODESET, shown_in));
+  decoder characters(codeset);
   std::size_t at = 0;
   while (at < bytes.size()) {
     if (out.size() >= at_most) {
       out += "...";
       break;
     }
-    std::size_t used = 0;
-    wchar_t c = 0;
-    if (to_wide != reinterpret_cast<iconv_t>(-1)) {
-      char* in = const_cast<char*>(bytes.data() + at);
-      std::size_t in_left = bytes.size() - at;
-      char* wide = reinterpret_cast<char*>(&c);
-      std::size_t wide_left = sizeof c;
-      iconv(to_wide, &in, &in_left, &wide, &wide_left);
-      iconv(to_wide, nullptr, nullptr, nullptr, nullptr);  // no shift state carried over
-      used = wide_left == 0 ? bytes.size() - at - in_left : 0;
-    }
-    if (used > 0 && !is_control(c) && iswprint_l(static_cast<wint_t>(c), shown_in)) {
+    const decoded d = characters.first(bytes.substr(at));
+    // Not a character of the set: this byte alone.
+    const std::size_t used = d.what == decoded::character ? d.size : 1;
+    if (d.what == decoded::character && shows_as_itself(d.code))
       out.append(bytes.substr(at, used));
-    } else {
-      if (used == 0) used = 1;  // not a character of the encoding: this byte alone
-      for (std::size_t i = 0; i < used; ++i) escape(out, static_cast<unsigned char>(bytes[at + i]));
-    }
+    else
+      escape(out, bytes.substr(at, used));
     at += used;
   }
-  if (to_wide != reinterpret_cast<iconv_t>(-1)) iconv_close(to_wide);
   return out;
 }
 

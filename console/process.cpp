@@ -1,19 +1,17 @@
 #include "process.h"
 
 #include <cerrno>
-#include <clocale>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-
-#include <fcntl.h>
-#include <langinfo.h>
-#include <unistd.h>
-
+#include <limits>
 #include <string>
 
-#include "command_line.h"
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "terminal.h"
 #include "text.h"
 #include "transcript.h"
@@ -26,6 +24,7 @@ namespace {
 struct process {
   const char* name = "";
   bool errors_on_terminal = false;  // standard error is a terminal
+  bool errors_with_output = false;  // standard error is the file standard output is
   void (*close_window)() = nullptr;
   struct sigaction stop_action {};  // the Ctrl-Z handler, put back after each resumption
 };
@@ -39,12 +38,21 @@ void clean_up_at_exit() {
 
 // ---- signals ------------------------------------------------------------------------------
 
+// Sets the action of `sig`; `old`, when given, receives the one before.
+void set_action(int sig, void (*handler)(int), int flags = 0, struct sigaction* old = nullptr) {
+  struct sigaction a {};
+  a.sa_handler = handler;
+  sigemptyset(&a.sa_mask);
+  a.sa_flags = flags;
+  sigaction(sig, &a, old);
+}
+
 // Ending signals: the terminal's settings back, then the signal's default action, so that the
 // parent sees the right status.
 void on_ending_signal(int sig) {
   terminal::restore();
-  std::signal(sig, SIG_DFL);
-  std::raise(sig);  // delivered when the handler returns
+  set_action(sig, SIG_DFL);
+  raise(sig);  // delivered when the handler returns
 }
 
 // Ctrl-Z: the shell gets the settings back while the program is stopped; on resumption a wait
@@ -52,12 +60,12 @@ void on_ending_signal(int sig) {
 void on_stop(int) {
   int saved_errno = errno;
   terminal::hand_back();
-  std::signal(SIGTSTP, SIG_DFL);
+  set_action(SIGTSTP, SIG_DFL);
   sigset_t set;
   sigemptyset(&set);
   sigaddset(&set, SIGTSTP);
   sigprocmask(SIG_UNBLOCK, &set, nullptr);
-  std::raise(SIGTSTP);  // stops here until SIGCONT
+  raise(SIGTSTP);  // stops here until SIGCONT
   sigaction(SIGTSTP, &self.stop_action, nullptr);
   terminal::take_back();
   errno = saved_errno;
@@ -84,41 +92,10 @@ void handle(int sig, void (*handler)(int), struct sigaction* installed = nullptr
 
 void install_signal_handlers() {
   // A reader that goes away makes writes fail with EPIPE, which flush_output reports.
-  std::signal(SIGPIPE, SIG_IGN);
+  set_action(SIGPIPE, SIG_IGN);
   for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) handle(sig, on_ending_signal);
   handle(SIGTSTP, on_stop, &self.stop_action);
   handle(SIGCONT, on_continue);
-}
-
-// ---- the output's character set ----------------------------------------------------------
-
-// The character set named in a locale's name ("en_US.UTF-8" -> "UTF-8"), from the variables
-// that set LC_CTYPE, in their order; empty when the name gives none.
-std::string codeset_in_locale_name() {
-  for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
-    const char* name = std::getenv(variable);
-    if (!name || !*name) continue;
-    std::string n = name;
-    std::size_t dot = n.find('.');
-    if (dot == std::string::npos) return {};
-    return n.substr(dot + 1, n.find('@', dot) - dot - 1);
-  }
-  return {};
-}
-
-// Sets LC_CTYPE from the environment and chooses the output's character set: the locale's own
-// when it loads; the one its name says when it is not installed; and for the C locale, which
-// is plain ASCII, UTF-8 on a terminal (what nearly every terminal speaks) and the programs'
-// own code page 866 bytes in a pipe or a file.
-std::string choose_output_codeset() {
-  std::string codeset;
-  if (std::setlocale(LC_CTYPE, ""))
-    codeset = nl_langinfo(CODESET);
-  else
-    codeset = codeset_in_locale_name();
-  if (codeset.empty() || codeset == "ANSI_X3.4-1968")
-    codeset = isatty(STDOUT_FILENO) ? "UTF-8" : "CP866";
-  return codeset;
 }
 
 // ---- standard descriptors ----------------------------------------------------------------
@@ -139,6 +116,13 @@ void open_missing_standard_descriptors() {
   }
 }
 
+// True when standard output and standard error are the same file (`>log 2>&1`, one pipe).
+bool errors_go_with_output() {
+  struct stat out, err;
+  return fstat(STDOUT_FILENO, &out) == 0 && fstat(STDERR_FILENO, &err) == 0 && out.st_dev == err.st_dev &&
+         out.st_ino == err.st_ino;
+}
+
 // ---- messages -----------------------------------------------------------------------------
 
 void write_all(const char* text, std::size_t size) {
@@ -150,10 +134,13 @@ void write_all(const char* text, std::size_t size) {
   }
 }
 
-// A message on standard error starts on a line of its own on a terminal whose cursor is in
-// the middle of one (after a prompt, say).
+// A message on standard error starts on a line of its own where the line it would continue is
+// in the middle: on a terminal whose cursor is after a prompt, say, or in the file that
+// standard output writes too.
 void start_message_line() {
-  if (self.errors_on_terminal && transcript::terminal_mid_line()) write_all("\n", 1);
+  const bool mid_line = self.errors_on_terminal ? transcript::terminal_mid_line()
+                                                : self.errors_with_output && transcript::output_mid_line();
+  if (mid_line) write_all("\n", 1);
 }
 
 }  // namespace
@@ -162,36 +149,10 @@ void take_charge(const char* name) {
   open_missing_standard_descriptors();
   self.name = name;
   self.errors_on_terminal = isatty(STDERR_FILENO);
-  use_output_codeset(choose_output_codeset().c_str());
+  self.errors_with_output = errors_go_with_output();
+  use_output_codeset(choose_output_codeset());
   install_signal_handlers();
   std::atexit(clean_up_at_exit);
-}
-
-void start_program(int argc, char** argv, const program_info& info) {
-  take_charge(info.name);
-  const command c = parse_command_line(argc, argv, info.options);
-  switch (c.what) {
-    case command::run:
-      return;
-    case command::help:
-      std::fputs(info.usage, stdout);
-      flush_output();
-      end_program(exit_status::ok);
-    case command::version:
-      std::printf("%s %s\n", info.name, info.version);
-      flush_output();
-      end_program(exit_status::ok);
-    case command::unexpected:
-      std::fprintf(stderr, "%s: unexpected argument '%s'%s\n", info.name, c.argument.c_str(),
-                   info.options.empty() ? " (the program takes none)" : "");
-      std::fputs(info.usage, stderr);
-      end_program(exit_status::bad_input);
-    case command::missing_value:
-      for (const value_option& o : info.options)
-        if (c.argument == o.name) std::fprintf(stderr, "%s: option '%s' needs a %s\n", info.name, o.name, o.value_name);
-      std::fputs(info.usage, stderr);
-      end_program(exit_status::bad_input);
-  }
 }
 
 const char* program_name() { return self.name; }
@@ -202,18 +163,23 @@ void flush_output() {
   if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return;
   const int e = errno;
   // A reader that went away (a pager quit, `| head`) is not an error to report.
-  if (e != EPIPE) {
-    start_message_line();
-    std::fprintf(stderr, "%s: cannot write the output: %s\n", self.name, std::strerror(e));
-  }
+  if (e != EPIPE) say(std::string("cannot write the output: ") + std::strerror(e));
   end_program(exit_status::cannot_write);
 }
 
-void fail(int status, std::string_view what, std::string_view problem) {
-  flush_output();
+void say(std::string_view text) {
   start_message_line();
-  std::fprintf(stderr, "%s: %.*s: %.*s\n", self.name, static_cast<int>(what.size()), what.data(),
-               static_cast<int>(problem.size()), problem.data());
+  const std::string line = std::string(self.name) + ": " + from_outside(text, std::numeric_limits<std::size_t>::max()) + "\n";
+  write_all(line.data(), line.size());
+}
+
+void report_failure(std::string_view what, std::string_view problem) {
+  flush_output();
+  say(std::string(what) + ": " + std::string(problem));
+}
+
+void fail(int status, std::string_view what, std::string_view problem) {
+  report_failure(what, problem);
   end_program(status);
 }
 

@@ -1,13 +1,28 @@
 // The process: how both programs start and end. This module alone owns the program's name,
-// the exit statuses, the signal handlers, the character-type locale and the order of the
+// the exit statuses, the standard descriptors, the signal handlers and the order of the
 // clean-up at exit (the window, then the terminal); the rest of the console and the graphics
 // layer ask it.
+//
+// The places that decide to end the program, and the only ones:
+//   - each program's main, at the end of a run (ok), or after the message that no graphics
+//     display can be opened (no_graphics);
+//   - start_program (command_line.h): --help and --version (ok), a wrong argument (bad_input);
+//   - the point dialogue (report/): a coordinate that cannot be read, or a read of standard
+//     input that fails (bad_input, through fail_on_input);
+//   - getch (keyboard.h): the window closed (ok), the display lost (no_graphics, through
+//     end_now), a read of standard input that fails (bad_input);
+//   - flush_output: standard output that cannot be written (cannot_write);
+//   - plomet's main: a picture file that cannot be created, checked at start (through fail),
+//     and pictures that cannot be written at the end (cannot_write, after report_failure);
+//   - the X connection's I/O error handler (graphics/x11.cpp), which Xlib does not let
+//     return, through graphics/console_link's end_for_lost_display (no_graphics, end_now;
+//     before that is given to it, with its own _Exit);
+//   - the handlers of the ending signals, which end it by the signal itself;
+//   - take_charge, when not even /dev/null can be opened for a closed standard descriptor.
+// Everything else returns what happened, and its caller decides.
 #pragma once
 
-#include <span>
 #include <string_view>
-
-#include "command_line.h"
 
 namespace console {
 
@@ -19,25 +34,13 @@ inline constexpr int bad_input = 2;     ///< a coordinate or an argument that ca
 inline constexpr int cannot_write = 3;  ///< standard output cannot be written
 }  // namespace exit_status
 
-struct program_info {
-  const char* name;
-  const char* version;
-  const char* usage;  // the text of --help, several lines
-  std::span<const value_option> options = {};
-};
-
-/// First thing in main: takes charge of the process (take_charge) and answers the command
-/// line: --help and --version (text on standard output, status ok); the program's options
-/// (their values stored); anything else, or an option without its value (a one-line error and
-/// the usage on standard error, status bad_input). Returns when there is a run to do.
-void start_program(int argc, char** argv, const program_info& info);
-
-/// Opens any of standard input, output and error that is closed on /dev/null, read-only (so
-/// that no library's descriptor takes its number), names the program for its messages, sets
-/// the character-type locale from the environment and chooses the character set of the
-/// output, ignores SIGPIPE (a write error says it instead), installs the handlers that give
-/// the terminal its settings back on Ctrl-C, SIGTERM, SIGHUP, SIGQUIT and around Ctrl-Z, and
-/// registers the clean-up at exit.
+/// First thing in main (start_program calls it): opens any of standard input, output and
+/// error that is closed on /dev/null, read-only (so that no library's descriptor takes its
+/// number), names the program for its messages, sets the character-type locale from the
+/// environment and chooses the character set of the output (see text.h), ignores SIGPIPE (a
+/// write error says it instead), installs the handlers that give the terminal its settings
+/// back on Ctrl-C, SIGTERM, SIGHUP, SIGQUIT and around Ctrl-Z, and registers the clean-up at
+/// exit.
 void take_charge(const char* name);
 
 /// The name given to take_charge.
@@ -50,8 +53,18 @@ void close_at_exit(void (*close_window)());
 /// says so on standard error and ends the program with status cannot_write.
 void flush_output();
 
-/// Reports a failure on standard error ("NAME: WHAT: PROBLEM", on a line of its own) and ends
-/// the program with `status`, after the clean-up at exit.
+/// Writes a message on standard error: "NAME: " and `text`, on a line of its own (after a
+/// line feed when the terminal's cursor, or the output that standard error shares its file
+/// with, is in the middle of a line). `text` goes out as the output's character set shows
+/// it, controls and invisible characters escaped (see from_outside in text.h).
+void say(std::string_view text);
+
+/// Reports a failure on standard error ("NAME: WHAT: PROBLEM", with say), after the output
+/// written so far, and returns: for a failure after which there is more to do.
+void report_failure(std::string_view what, std::string_view problem);
+
+/// Reports a failure as report_failure does and ends the program with `status`, after the
+/// clean-up at exit.
 [[noreturn]] void fail(int status, std::string_view what, std::string_view problem);
 
 /// fail with status bad_input: unusable input.
@@ -61,8 +74,8 @@ void flush_output();
 [[noreturn]] void end_program(int status);
 
 /// Ends the program at once, for a library's fatal error handler that must not return: the
-/// terminal gets its settings back, "NAME: MESSAGE" goes to standard error, and nothing else
-/// runs. Async-signal-safe.
+/// terminal gets its settings back, "NAME: MESSAGE" goes to standard error (MESSAGE is the
+/// program's own text, written as it is), and nothing else runs. Async-signal-safe.
 [[noreturn]] void end_now(int status, const char* message);
 
 }  // namespace console

@@ -1,8 +1,11 @@
 #include "reader.h"
 
+#include <cstring>
 #include <string_view>
 
+#include "process.h"
 #include "transcript.h"
+#include "wait.h"
 
 namespace console {
 namespace {
@@ -12,23 +15,45 @@ bool is_space(int c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' ||
 // Shown bytes are handed on to the transcript at the latest when this many have gathered.
 constexpr std::size_t show_at = 4096;
 
+constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
+
 }  // namespace
 
 // A terminal shows a line as it is typed, before the program reads it. The transcript is shown
 // the same: when a word has been read, the rest of its line is echoed at once, and those bytes
 // are not echoed again when they are consumed later.
 int word_reader::take_byte() {
-  int c = in_.next_byte();
   last_was_shown_ = false;
-  if (c < 0) return c;
+  if (!in_.has_buffered_bytes() && !refill()) return no_byte;
+  const int c = in_.take().value;
   if (echoed_ahead_ > 0) {
     --echoed_ahead_;
-  } else {
-    if (shown_.size() >= show_at) show_now();
-    shown_ += static_cast<char>(c);
-    last_was_shown_ = true;
+    return c;
   }
+  if (shown_.size() >= show_at) show_now();
+  shown_ += static_cast<char>(c);
+  last_was_shown_ = true;
   return c;
+}
+
+bool word_reader::refill() {
+  if (read_error_ || in_.at_end()) return false;
+  flush_output();  // the read may wait
+  for (;;) {
+    const taken t = in_.take();
+    switch (t.what) {
+      case taken::byte:
+        in_.unread_byte();
+        return true;
+      case taken::end:
+        return false;
+      case taken::failed:
+        read_error_ = t.error;
+        return false;
+      case taken::nothing:  // a descriptor shared in non-blocking mode
+        sleep_until_news(in_.descriptor(), -1, -1);
+    }
+  }
 }
 
 void word_reader::give_back_byte() {
@@ -40,7 +65,7 @@ void word_reader::give_back_byte() {
 }
 
 void word_reader::show_now() {
-  transcript::add_typed(shown_);
+  transcript::add_typed(shown_, typed_.to_cp866(shown_));
   shown_.clear();
 }
 
@@ -59,9 +84,25 @@ void word_reader::echo_rest_of_line() {
 }
 
 coordinate word_reader::read_coordinate() {
-  int c = take_byte();
-  while (c >= 0 && is_space(c)) c = take_byte();
   std::string word;
+  const bool at_start = at_start_;
+  at_start_ = false;
+  int c = take_byte();
+  if (at_start) {
+    // The byte-order mark, or as much of it as there is: the start of the word.
+    while (word.size() < byte_order_mark.size() && c == static_cast<unsigned char>(byte_order_mark[word.size()])) {
+      word += static_cast<char>(c);
+      c = take_byte();
+    }
+    if (word == byte_order_mark) {
+      // Not shown: a terminal shows nothing for it.
+      transcript::add_typed(shown_.substr(0, word.size()), {});
+      shown_.erase(0, word.size());
+      word.clear();
+    }
+  }
+  if (word.empty())
+    while (c >= 0 && is_space(c)) c = take_byte();
   while (c >= 0 && !is_space(c)) {
     word += static_cast<char>(c);
     if (word.size() > longest_word) break;  // no number is that long: refused as it is
@@ -69,7 +110,8 @@ coordinate word_reader::read_coordinate() {
   }
   if (c >= 0 && is_space(c)) give_back_byte();
   echo_rest_of_line();
-  return parse_coordinate(word, shown_in_);
+  if (read_error_) return {support::failed(std::strerror(read_error_)), true};
+  return {parse_coordinate(word, codeset_.c_str())};
 }
 
 void word_reader::finish_line() {
@@ -81,8 +123,7 @@ void word_reader::finish_line() {
 namespace {
 
 word_reader& standard_reader() {
-  // The character-type locale the process set from the environment at start.
-  static word_reader reader(standard_input(), duplocale(LC_GLOBAL_LOCALE));
+  static word_reader reader(standard_input(), output_codeset());
   return reader;
 }
 

@@ -1,35 +1,62 @@
 #include "transcript.h"
 
+#include <cstddef>
 #include <utility>
 
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 namespace console::transcript {
 namespace {
 
-std::function<void(std::string_view)> shown;
-bool mid_line = false;
+struct state {
+  std::function<void(std::string_view)> shown;
+  bool terminal_mid_line = false;
+  bool output_mid_line = false;
+  // Bytes typed that the terminal had echoed before the program last wrote, and that the
+  // reader has not consumed yet.
+  std::size_t echoed_before_written = 0;
+};
 
-void add(std::string_view cp866, bool on_terminal) {
-  if (cp866.empty()) return;
-  if (on_terminal) mid_line = cp866.back() != '\n';
-  if (shown) shown(cp866);
+state s;
+
+// The bytes typed at the terminal and not read yet. Line mode hands the program whole lines,
+// and counts only those.
+std::size_t waiting_on_terminal() {
+  int n = 0;
+  return ioctl(STDIN_FILENO, FIONREAD, &n) == 0 && n > 0 ? static_cast<std::size_t>(n) : 0;
 }
 
 }  // namespace
 
 void add_written(std::string_view cp866) {
-  static const bool on_terminal = isatty(STDOUT_FILENO);
-  add(cp866, on_terminal);
+  static const bool output_on_terminal = isatty(STDOUT_FILENO);
+  static const bool input_on_terminal = isatty(STDIN_FILENO);
+  if (cp866.empty()) return;
+  const bool mid_line = cp866.back() != '\n';
+  s.output_mid_line = mid_line;
+  if (output_on_terminal) s.terminal_mid_line = mid_line;
+  if (input_on_terminal) s.echoed_before_written = waiting_on_terminal();
+  if (s.shown) s.shown(cp866);
 }
 
-void add_typed(std::string_view cp866) {
-  static const bool on_terminal = isatty(STDIN_FILENO);
-  add(cp866, on_terminal);
+void add_typed(std::string_view typed, std::string_view cp866) {
+  static const bool input_on_terminal = isatty(STDIN_FILENO);
+  if (input_on_terminal && !typed.empty()) {
+    if (typed.size() <= s.echoed_before_written) {
+      s.echoed_before_written -= typed.size();
+    } else {
+      s.echoed_before_written = 0;
+      s.terminal_mid_line = typed.back() != '\n';
+    }
+  }
+  if (s.shown && !cp866.empty()) s.shown(cp866);
 }
 
-void subscribe(std::function<void(std::string_view cp866)> subscriber) { shown = std::move(subscriber); }
+void subscribe(std::function<void(std::string_view cp866)> subscriber) { s.shown = std::move(subscriber); }
 
-bool terminal_mid_line() { return mid_line; }
+bool terminal_mid_line() { return s.terminal_mid_line; }
+
+bool output_mid_line() { return s.output_mid_line; }
 
 }  // namespace console::transcript

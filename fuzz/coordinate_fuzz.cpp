@@ -3,7 +3,7 @@
 // at most 4096 bytes long and is finite once rounded; its value is then the exact decimal
 // rounded to the nearest float (MPFR at the float's precision and exponent range, subnormals
 // included), sign of zero and all. A word that is refused gets a problem that is one line,
-// without a control character, in the character set of the locale it is shown in.
+// without a control character, in the character set it is shown in.
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -11,7 +11,6 @@
 #include <string>
 #include <string_view>
 
-#include <locale.h>
 #include <mpfr.h>
 #include <regex.h>
 
@@ -57,9 +56,6 @@ void check_problem(const std::string& problem, bool utf8) {
 }
 
 void check(std::string_view word) {
-  static const locale_t c_locale = newlocale(LC_CTYPE_MASK, "C", nullptr);
-  static const locale_t utf8_locale = newlocale(LC_CTYPE_MASK, "C.UTF-8", nullptr);
-  if (!c_locale || !utf8_locale) std::abort();
   const std::string w(word);
   bool accept = !w.empty() && w.size() <= console::longest_word && in_grammar(w);
   float expected = 0;
@@ -68,10 +64,10 @@ void check(std::string_view word) {
     accept = std::isfinite(expected);
   }
   for (const bool utf8 : {false, true}) {
-    const console::coordinate c = console::parse_coordinate(word, utf8 ? utf8_locale : c_locale);
-    if (c.ok != accept) std::abort();
-    if (c.ok && std::memcmp(&c.value, &expected, sizeof expected) != 0) std::abort();
-    if (!c.ok) check_problem(c.problem, utf8);
+    const support::result<float> c = console::parse_coordinate(word, utf8 ? "UTF-8" : "ANSI_X3.4-1968");
+    if (c.ok() != accept) std::abort();
+    if (c && std::memcmp(&c.value(), &expected, sizeof expected) != 0) std::abort();
+    if (!c) check_problem(c.reason(), utf8);
   }
 }
 

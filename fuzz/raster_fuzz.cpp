@@ -1,10 +1,12 @@
 // Lines and circles at arbitrary int coordinates, judged pixel by pixel against references
 // computed another way:
 // - a line: for every major coordinate on the surface, the exact minor coordinate rounded to
-//   nearest, halves toward the end point that comes later along the major axis; and the same
-//   line drawn the other way round;
-// - a circle of radius up to 2^16: the midpoint algorithm run step by step; a circle of any
-//   radius: its mirror images, drawn about the mirrored centres, are the mirrored picture.
+//   nearest, halves toward the end point that comes later along the major axis
+//   (testing/raster_reference.h); and the same line drawn the other way round;
+// - a circle of any radius: the midpoint algorithm's pixels found column by column in exact
+//   integers, without a square root; up to radius 2^16 also the algorithm run step by step
+//   (testing/raster_reference.h); and its mirror images, drawn about the mirrored centres, are
+//   the mirrored picture.
 // The whole surface is compared, so a write that runs past the end of a row into the next one
 // is seen; each surface is a heap block of its own size, so a write past the last row is seen
 // by AddressSanitizer. The work stays bounded: a slow input is a libFuzzer time-out.
@@ -19,52 +21,13 @@
 
 #include "graphics/raster.h"
 #include "graphics/surface.h"
+#include "testing/raster_reference.h"
 
 namespace {
 
 using graphics::height;
 using graphics::surface;
 using graphics::width;
-
-__extension__ typedef __int128 wide;
-
-// floor(a / b) for b > 0.
-wide floor_div(wide a, wide b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
-
-void reference_line(surface& s, long long x1, long long y1, long long x2, long long y2, std::uint8_t colour) {
-  const bool steep = std::llabs(y2 - y1) > std::llabs(x2 - x1);
-  long long a1 = steep ? y1 : x1, b1 = steep ? x1 : y1, a2 = steep ? y2 : x2, b2 = steep ? x2 : y2;
-  if (a1 > a2) std::swap(a1, a2), std::swap(b1, b2);
-  const long long da = a2 - a1, db = b2 - b1;
-  const long long extent = steep ? height : width;
-  for (long long a = std::max(a1, 0LL); a <= std::min(a2, extent - 1); ++a) {
-    long long b = b1;
-    if (da > 0) {
-      // b1 + (a - a1) db / da, rounded to nearest; a half goes toward b2.
-      const wide twice = wide(2) * (a - a1) * db;
-      b += static_cast<long long>(db >= 0 ? floor_div(twice + da, wide(2) * da)
-                                          : -floor_div(-twice + da, wide(2) * da));
-    }
-    graphics::plot(s, steep ? b : a, steep ? a : b, colour);
-  }
-}
-
-void reference_circle(surface& s, long long cx, long long cy, long long r, std::uint8_t colour) {
-  if (r < 0) return;
-  for (long long x = 0, y = r, d = 1 - r; x <= y; ++x) {
-    for (long long sx : {-1, 1})
-      for (long long sy : {-1, 1}) {
-        graphics::plot(s, cx + sx * x, cy + sy * y, colour);
-        graphics::plot(s, cx + sx * y, cy + sy * x, colour);
-      }
-    if (d < 0) {
-      d += 2 * x + 3;
-    } else {
-      d += 2 * (x - y) + 5;
-      --y;
-    }
-  }
-}
 
 bool same(const surface& a, const surface& b) { return std::memcmp(a.pixels, b.pixels, sizeof a.pixels) == 0; }
 
@@ -94,7 +57,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   graphics::fill(*drawn, 0);
   graphics::fill(*expected, 0);
   graphics::draw_line(*drawn, v[0], v[1], v[2], v[3], 9);
-  reference_line(*expected, v[0], v[1], v[2], v[3], 9);
+  harness::reference_line(v[0], v[1], v[2], v[3], [](long long px, long long py) {
+    graphics::plot(*expected, px, py, 9);
+  });
   if (!same(*drawn, *expected)) std::abort();
   graphics::fill(*expected, 0);
   graphics::draw_line(*expected, v[2], v[3], v[0], v[1], 9);
@@ -103,9 +68,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const long long cx = v[4], cy = v[5], r = v[6];
   graphics::fill(*drawn, 0);
   graphics::draw_circle(*drawn, v[4], v[5], v[6], 14);
+  auto put = [](long long px, long long py) { graphics::plot(*expected, px, py, 14); };
+  graphics::fill(*expected, 0);
+  harness::circle_by_columns(cx, cy, r, put);
+  if (!same(*drawn, *expected)) std::abort();
   if (r <= (1 << 16)) {
     graphics::fill(*expected, 0);
-    reference_circle(*expected, cx, cy, r, 14);
+    harness::midpoint_circle(cx, cy, r, put);
     if (!same(*drawn, *expected)) std::abort();
   }
   // The mirrored centre: width - 1 - x (or height - 1 - y), when that is an int too.

@@ -2,8 +2,8 @@
 // ahead), on the same bytes through a pipe fed two ways: whole, and in chunks of sizes the
 // input chooses, each chunk written only when the reader has taken the one before, so that
 // every read returns exactly one chunk. Both ways must give the same coordinates and problems,
-// and those of the words split independently; the echo must be the input's bytes in order,
-// the same both ways once the point's line is finished.
+// and those of the words split independently; the echo must be the input's characters in
+// order, the same both ways once the point's line is finished.
 //
 // Input: one byte that says how many chunk sizes follow (two bytes each, taken modulo 4096,
 // plus one), the sizes, then the bytes to read.
@@ -19,13 +19,13 @@
 #include <vector>
 
 #include <fcntl.h>
-#include <locale.h>
 #include <sched.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
 #include "console/input.h"
 #include "console/reader.h"
+#include "console/text.h"
 #include "console/transcript.h"
 
 namespace {
@@ -36,14 +36,13 @@ struct outcome {
   bool finished = false;  // both were numbers and the rest of the line was consumed
 };
 
-bool same(const console::coordinate& a, const console::coordinate& b) {
-  return a.ok == b.ok && std::memcmp(&a.value, &b.value, sizeof a.value) == 0 && a.problem == b.problem;
+bool same(const support::result<float>& a, const support::result<float>& b) {
+  if (a.ok() != b.ok()) return false;
+  return a ? std::memcmp(&a.value(), &b.value(), sizeof(float)) == 0 : a.reason() == b.reason();
 }
 
-locale_t utf8() {
-  static const locale_t l = newlocale(LC_CTYPE_MASK, "C.UTF-8", nullptr);
-  if (!l) std::abort();
-  return l;
+bool same(const console::coordinate& a, const console::coordinate& b) {
+  return a.input_failed == b.input_failed && same(a.number, b.number);
 }
 
 void write_all(int fd, std::string_view bytes) {
@@ -83,10 +82,10 @@ outcome read_point(std::string_view bytes, const std::vector<std::size_t>& chunk
   }
   {
     console::byte_source in(p[0]);
-    console::word_reader reader(in, utf8());
+    console::word_reader reader(in, "UTF-8");
     o.read.push_back(reader.read_coordinate());
-    if (o.read.back().ok) o.read.push_back(reader.read_coordinate());
-    if (o.read.back().ok) {
+    if (o.read.back().number) o.read.push_back(reader.read_coordinate());
+    if (o.read.back().number) {
       reader.finish_line();
       o.finished = true;
     }
@@ -99,6 +98,11 @@ outcome read_point(std::string_view bytes, const std::vector<std::size_t>& chunk
 }
 
 bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+
+// The input after a byte-order mark at its very start, which the reader skips.
+std::string_view after_byte_order_mark(std::string_view bytes) {
+  return bytes.substr(0, 3) == "\xEF\xBB\xBF" ? bytes.substr(3) : bytes;
+}
 
 // The words as the reader must split them: white space between, a word cut after one byte
 // more than the longest a number may be.
@@ -133,13 +137,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const outcome whole = read_point(bytes, {});
   const outcome pieces = read_point(bytes, chunks);
   if (whole.read.size() != pieces.read.size()) std::abort();
-  const std::vector<std::string_view> expected = words(bytes);
+  const std::vector<std::string_view> expected = words(after_byte_order_mark(bytes));
   for (std::size_t i = 0; i < whole.read.size(); ++i) {
     if (!same(whole.read[i], pieces.read[i])) std::abort();
-    if (!same(whole.read[i], console::parse_coordinate(expected[i], utf8()))) std::abort();
+    if (!same(whole.read[i].number, console::parse_coordinate(expected[i], "UTF-8"))) std::abort();
   }
+  // The echo: the input's characters in code page 866, in order, however the reads cut them.
+  console::typed_text decoding("UTF-8");
+  const std::string typed(decoding.to_cp866(after_byte_order_mark(bytes)));
   for (const outcome* o : {&whole, &pieces})
-    if (bytes.substr(0, o->echo.size()) != o->echo) std::abort();
+    if (typed.compare(0, o->echo.size(), o->echo) != 0) std::abort();
   if (whole.finished && whole.echo != pieces.echo) std::abort();
   return 0;
 }

@@ -29,7 +29,7 @@ class window_keys final : public console::key_source {
     return console::pumped::nothing;
   }
   bool delivers_keys() const override { return !headless(); }
-  const char* lost_message() const override { return lost_wayland; }
+  const char* lost_message() const override { return graphics::lost_message(); }
 
   std::vector<std::string> titles;  // for the waits to come
   std::size_t next_title = 0;
@@ -49,5 +49,7 @@ void link_to_console(text_screen& text) {
   console::set_key_source(&keys);
   console::close_at_exit(close_window);
 }
+
+void end_for_lost_display(const char* message) { console::end_now(console::exit_status::no_graphics, message); }
 
 }  // namespace graphics

@@ -20,4 +20,9 @@ void title_key_waits(std::vector<std::string> titles);
 /// the program's waits.
 void link_to_console(text_screen& text);
 
+/// Ends the program at once for a display connection that broke inside a library that cannot
+/// go on (Xlib): the terminal gets its settings back, "NAME: MESSAGE" goes to standard error,
+/// and the status is no_graphics.
+[[noreturn]] void end_for_lost_display(const char* message);
+
 }  // namespace graphics

@@ -1,6 +1,8 @@
 #include "font.h"
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 
 #include <zlib.h>
 
@@ -109,15 +111,22 @@ std::optional<font> parse_psf(const std::vector<std::uint8_t>& bytes) {
   return std::nullopt;
 }
 
-std::optional<font> load_font(const std::string& path) {
+support::result<font> load_font(const std::string& path) {
+  errno = 0;
   gzFile file = gzopen(path.c_str(), "rb");
-  if (!file) return std::nullopt;
+  if (!file) return support::failed(errno ? std::strerror(errno) : "out of memory");
   std::vector<std::uint8_t> bytes(max_file);
-  int n = gzread(file, bytes.data(), static_cast<unsigned>(bytes.size()));
+  const int n = gzread(file, bytes.data(), static_cast<unsigned>(bytes.size()));
+  const int read_error = errno;
+  int error = Z_OK;
+  const std::string why = n < 0 ? gzerror(file, &error) : "";
   gzclose(file);
-  if (n <= 0) return std::nullopt;
+  if (n < 0) return support::failed(error == Z_ERRNO ? std::strerror(read_error) : why);
+  if (n == 0) return support::failed("the file is empty");
   bytes.resize(static_cast<std::size_t>(n));
-  return parse_psf(bytes);
+  std::optional<font> f = parse_psf(bytes);
+  if (!f) return support::failed("not an 8 x 16 PSF font with a Unicode table");
+  return std::move(*f);
 }
 
 std::optional<font> find_console_font() {
@@ -126,7 +135,7 @@ std::optional<font> find_console_font() {
   static const char* const folders[] = {"/usr/share/consolefonts/", "/usr/share/kbd/consolefonts/"};
   for (const char* folder : folders)
     for (const char* name : names)
-      if (auto f = load_font(std::string(folder) + name)) return f;
+      if (auto f = load_font(std::string(folder) + name)) return std::move(f).value();
   return std::nullopt;
 }
 

@@ -10,6 +10,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "support/result.h"
+
 namespace graphics {
 
 struct font {
@@ -26,8 +28,10 @@ struct font {
 /// table are accepted.
 std::optional<font> parse_psf(const std::vector<std::uint8_t>& bytes);
 
-/// Reads and parses a font file, gzip-compressed or plain; at most 1 MiB is read.
-std::optional<font> load_font(const std::string& path);
+/// Reads and parses a font file, gzip-compressed or plain; at most 1 MiB is read. The failure
+/// says why there is no font: the system's reason the file cannot be read, or that it is empty
+/// or not such a font.
+support::result<font> load_font(const std::string& path);
 
 /// The first usable font of the system's console fonts (console-setup's Cyrillic VGA font
 /// first), or nothing.

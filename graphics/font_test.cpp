@@ -64,11 +64,34 @@ TEST(Font, RejectsTruncatedAndCorruptFiles) {
   EXPECT_FALSE(parse_psf(psf2));
 }
 
-TEST(Font, LoadsNothingFromAMissingOrEmptyFile) {
-  EXPECT_FALSE(load_font("/nonexistent/font.psf.gz"));
-  std::string path = testing::TempDir() + "empty.psf";
-  std::fclose(std::fopen(path.c_str(), "wb"));
-  EXPECT_FALSE(load_font(path));
+TEST(Font, LoadsTheSystemsCompressedConsoleFont) {
+  const support::result<font> loaded = load_font("/usr/share/consolefonts/CyrSlav-VGA16.psf.gz");
+  ASSERT_TRUE(loaded) << loaded.reason();
+  EXPECT_NE(loaded.value().glyph(U'\u0416'), nullptr) << "Cyrillic capital Zhe";
+}
+
+TEST(Font, LoadsNothingFromAFileThatIsNoFontAndSaysWhy) {
+  const std::string empty = testing::TempDir() + "empty.psf", text = testing::TempDir() + "text.psf";
+  std::fclose(std::fopen(empty.c_str(), "wb"));
+  std::FILE* f = std::fopen(text.c_str(), "wb");
+  std::fputs("not a font\n", f);
+  std::fclose(f);
+  const struct {
+    std::string path;
+    const char* reason;
+  } cases[] = {
+      {"/nonexistent/font.psf.gz", "No such file or directory"},
+      {testing::TempDir(), "Is a directory"},
+      {empty, "the file is empty"},
+      {text, "not an 8 x 16 PSF font with a Unicode table"},
+  };
+  for (const auto& c : cases) {
+    const support::result<font> loaded = load_font(c.path);
+    ASSERT_FALSE(loaded) << c.path;
+    EXPECT_EQ(loaded.reason(), c.reason) << c.path;
+  }
+  std::remove(empty.c_str());
+  std::remove(text.c_str());
 }
 
 }  // namespace

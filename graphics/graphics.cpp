@@ -10,7 +10,6 @@
 #include "surface.h"
 #include "text_screen.h"
 #include "window.h"
-#include "x11.h"
 
 namespace {
 
@@ -19,6 +18,7 @@ struct graphics_state {
   std::string failure;  // the reason behind `result`, when it is an error
   std::uint8_t colour = 15;
   graphics::surface picture{};
+  graphics::drawing record;  // what has been drawn on `picture` since it was last cleared
   std::unique_ptr<graphics::text_screen> text;  // the console on the surface, once open
 };
 
@@ -28,25 +28,36 @@ graphics_state g;
 
 graphics::surface& graphics::screen() { return g.picture; }
 
+const graphics::drawing& graphics::drawn() { return g.record; }
+
+namespace {
+
+void clear_picture() {
+  graphics::fill(g.picture, 0);
+  g.record.clear();
+}
+
+}  // namespace
+
 void initgraph(int* gdriver, int* gmode, const char* /*path*/) {
   if (*gdriver != DETECT && *gdriver != VGA) {
     g.result = grNotDetected;
     g.failure = "only the detected 640x480 16-colour mode is available";
     return;
   }
-  graphics::x11::handle_errors();  // never Xlib's own handlers, which dump and exit
-  graphics::opened o = graphics::open_window(g.picture);
-  g.failure = o.reason;
-  switch (o.failure) {
-    case graphics::open_failure::none: break;
-    case graphics::open_failure::no_display: g.result = grNotDetected; return;
-    case graphics::open_failure::display: g.result = grDisplayError; return;
-    case graphics::open_failure::window: g.result = grWindowError; return;
-  }
+  auto fail = [](int code, const std::string& why) {
+    g.result = code;
+    g.failure = why;
+  };
+  const support::result<graphics::display_choice> display = graphics::find_display();
+  if (!display) return fail(grNotDetected, display.reason());
+  if (auto opened = graphics::open_display(display.value(), graphics::end_for_lost_display); !opened)
+    return fail(grDisplayError, opened.reason());
+  if (auto window = graphics::open_window(g.picture); !window) return fail(grWindowError, window.reason());
   *gdriver = VGA;
   *gmode = VGAHI;
   g.result = grOk;
-  graphics::fill(g.picture, 0);
+  clear_picture();
   g.text = std::make_unique<graphics::text_screen>(g.picture, graphics::find_console_font());
   graphics::link_to_console(*g.text);
 }
@@ -68,10 +79,16 @@ const char* grapherrormsg(int errorcode) {
   }
 }
 
-void cleardevice() { graphics::fill(g.picture, 0); }
+void cleardevice() { clear_picture(); }
 
 void setcolor(int c) { g.colour = static_cast<std::uint8_t>(c & 15); }
 
-void line(int x1, int y1, int x2, int y2) { graphics::draw_line(g.picture, x1, y1, x2, y2, g.colour); }
+void line(int x1, int y1, int x2, int y2) {
+  graphics::draw_line(g.picture, x1, y1, x2, y2, g.colour);
+  g.record.push_back(graphics::line_shape{x1, y1, x2, y2, g.colour});
+}
 
-void circle(int x, int y, int radius) { graphics::draw_circle(g.picture, x, y, radius, g.colour); }
+void circle(int x, int y, int radius) {
+  graphics::draw_circle(g.picture, x, y, radius, g.colour);
+  g.record.push_back(graphics::circle_shape{x, y, radius, g.colour});
+}

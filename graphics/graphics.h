@@ -1,13 +1,18 @@
 // The drawing operations the programs call, in the manner of the classic PC graphics
 // libraries: open the graphics surface, then clear it and draw lines and circles in one of
 // 16 colours. This layer owns the one surface, 640 x 480 (see surface.h), which a window
-// shows.
+// shows, and the record of what was drawn on it (drawing.h), which a vector picture shows.
 #pragma once
+
+#include "drawing.h"
 
 namespace graphics {
 struct surface;
 /// The surface the operations below draw on.
 surface& screen();
+/// The lines and circles drawn on it since it was last cleared (by cleardevice or initgraph),
+/// in the order drawn: what a vector picture of it is made of.
+const drawing& drawn();
 }  // namespace graphics
 
 /// Driver selector that asks initgraph to detect the display, and the one mode there is:

@@ -1,4 +1,4 @@
-// The 16 colours of the graphics mode, as 0xAARRGGBB.
+// The 16 colours of the graphics mode, as 0xAARRGGBB, and each as its red, green and blue.
 #pragma once
 
 #include <cstdint>
@@ -23,5 +23,15 @@ inline constexpr std::uint32_t palette[16] = {
     0xFFFFFF55,  // 14 yellow
     0xFFFFFFFF,  // 15 white
 };
+
+struct rgb {
+  std::uint8_t red, green, blue;
+};
+
+/// Palette colour `index` (0..15) as its three components.
+constexpr rgb palette_rgb(int index) {
+  const std::uint32_t c = palette[index];
+  return {static_cast<std::uint8_t>(c >> 16), static_cast<std::uint8_t>(c >> 8), static_cast<std::uint8_t>(c)};
+}
 
 }  // namespace graphics

@@ -1,39 +1,34 @@
 #include "png.h"
 
-#include <cerrno>
 #include <csetjmp>
 #include <cstdio>
-#include <cstring>
+#include <new>
 
 #include <png.h>
 
 #include "palette.h"
+#include "support/output_file.h"
 
 namespace graphics {
 namespace {
 
-// Where libpng's output goes, and the first failure on the way.
+// Where libpng's output goes, and its complaint when it gives up.
 struct sink {
-  std::FILE* file;
-  int error;            // errno of a failed write, or 0
-  char message[128];    // libpng's own complaint, when it is not the file's fault
+  std::string bytes;
+  char message[128];
 };
 
-void write_bytes(png_structp png, png_bytep data, std::size_t n) {
-  auto* s = static_cast<sink*>(png_get_io_ptr(png));
-  if (std::fwrite(data, 1, n, s->file) != n) {
-    s->error = errno;
-    png_error(png, "write failed");
+void append_bytes(png_structp png, png_bytep data, std::size_t n) {
+  bool appended = true;
+  try {
+    static_cast<sink*>(png_get_io_ptr(png))->bytes.append(reinterpret_cast<const char*>(data), n);
+  } catch (const std::bad_alloc&) {
+    appended = false;  // no exception may cross libpng's frames: its error path instead
   }
+  if (!appended) png_error(png, "out of memory");
 }
 
-void flush_bytes(png_structp png) {
-  auto* s = static_cast<sink*>(png_get_io_ptr(png));
-  if (std::fflush(s->file) != 0) {
-    s->error = errno;
-    png_error(png, "write failed");
-  }
-}
+void flush_nothing(png_structp) {}
 
 // libpng's errors come here, and go back to encode's setjmp (libpng's default would print).
 [[noreturn]] void on_error(png_structp png, png_const_charp message) {
@@ -51,9 +46,10 @@ bool encode(png_structp png, png_infop info, const surface& picture) {
   png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_color colours[16];
-  for (int i = 0; i < 16; ++i)
-    colours[i] = {static_cast<png_byte>(palette[i] >> 16), static_cast<png_byte>(palette[i] >> 8),
-                  static_cast<png_byte>(palette[i])};
+  for (int i = 0; i < 16; ++i) {
+    const rgb c = palette_rgb(i);
+    colours[i] = {c.red, c.green, c.blue};
+  }
   png_set_PLTE(png, info, colours, 16);
   png_write_info(png, info);
   for (int y = 0; y < height; ++y) png_write_row(png, picture.pixels[y]);
@@ -63,26 +59,24 @@ bool encode(png_structp png, png_infop info, const surface& picture) {
 
 }  // namespace
 
-std::string write_png(const surface& picture, const char* path) {
-  std::FILE* file = std::fopen(path, "wb");
-  if (!file) return std::strerror(errno);
-  sink s{file, 0, ""};
+support::result<std::string> encode_png(const surface& picture) {
+  sink s{{}, "out of memory"};
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &s, on_error, on_warning);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
-  bool written = false;
+  bool encoded = false;
   if (info) {
-    png_set_write_fn(png, &s, write_bytes, flush_bytes);
-    written = encode(png, info, picture);
-  } else {
-    std::snprintf(s.message, sizeof s.message, "out of memory");
+    png_set_write_fn(png, &s, append_bytes, flush_nothing);
+    encoded = encode(png, info, picture);
   }
   png_destroy_write_struct(&png, &info);
-  if (std::fclose(file) != 0 && written) {
-    s.error = errno;
-    written = false;
-  }
-  if (written) return {};
-  return s.error ? std::strerror(s.error) : s.message;
+  if (!encoded) return support::failed(s.message);
+  return std::move(s.bytes);
+}
+
+support::result<void> write_png(const surface& picture, const std::string& path) {
+  support::result<std::string> bytes = encode_png(picture);
+  if (!bytes) return support::failed(bytes.reason());
+  return support::write_output_file(path, bytes.value());
 }
 
 }  // namespace graphics

@@ -5,13 +5,17 @@
 
 #include <string>
 
+#include "support/result.h"
 #include "surface.h"
 
 namespace graphics {
 
-/// Writes the picture to the file at `path`, replacing it. Returns an empty string when the
-/// whole file was written, otherwise the reason it was not (the system's text, such as
-/// "No space left on device"); a partly written file is left as it is.
-std::string write_png(const surface& picture, const char* path);
+/// The bytes of the PNG file of the picture. Fails only when libpng does (out of memory).
+support::result<std::string> encode_png(const surface& picture);
+
+/// Writes the picture as a PNG to the file at `path`, replacing a regular file only with a
+/// complete one (support/output_file.h). The failure's reason is the system's text, such as
+/// "No space left on device".
+support::result<void> write_png(const surface& picture, const std::string& path);
 
 }  // namespace graphics

@@ -27,7 +27,8 @@ TEST(PictureFile, HoldsEveryPixelAsAnIndexIntoTheSixteenColours) {
   for (int y = 0; y < height; ++y)
     for (int x = 0; x < width; ++x) picture.pixels[y][x] = static_cast<std::uint8_t>((x * 7 + y * 3 + x / 5) % 16);
   const std::string path = scratch("picture.png");
-  ASSERT_EQ(graphics::write_png(picture, path.c_str()), "");
+  const support::result<void> written = graphics::write_png(picture, path);
+  ASSERT_TRUE(written) << written.reason();
   harness::png_file file = harness::read_png(path);
   std::remove(path.c_str());
   ASSERT_EQ(file.error, "");
@@ -58,7 +59,11 @@ TEST(PictureFile, ThatCannotBeWrittenGivesTheSystemsReason) {
       {directory, "Is a directory"},
       {"/dev/full", "No space left on device"},  // the file opens; the writing fails
   };
-  for (const auto& c : cases) EXPECT_EQ(graphics::write_png(picture, c.path.c_str()), c.reason) << c.path;
+  for (const auto& c : cases) {
+    const support::result<void> written = graphics::write_png(picture, c.path);
+    ASSERT_FALSE(written) << c.path;
+    EXPECT_EQ(written.reason(), c.reason) << c.path;
+  }
 }
 
 }  // namespace

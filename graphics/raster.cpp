@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <utility>
 
 namespace graphics {
@@ -74,12 +75,15 @@ void draw_line(surface& s, int x1, int y1, int x2, int y2, std::uint8_t colour) 
 
 namespace {
 
-// floor(sqrt(v)) for 0 <= v < 2^66.
+// floor(sqrt(v)) for 0 <= v < 2^64, which holds every 4 (r^2 - x^2) of an int radius. Exact
+// without a correction: v converts to the 64-bit significand of long double exactly, and the
+// correctly rounded root of v stays below k + 1, where k = floor(sqrt(v)) < 2^32, because
+// sqrt(v) <= sqrt((k + 1)^2 - 1) < k + 1 - 1/(2(k + 1)), which lies below the point halfway
+// between k + 1 and the long double before it (half a spacing there is at most 2^-33 <=
+// 1/(2(k + 1))). Truncating the rounded root then gives k.
 long long isqrt(wide v) {
-  long long s = static_cast<long long>(std::sqrt(static_cast<long double>(v)));
-  while (wide(s) * s > v) --s;
-  while (wide(s + 1) * (s + 1) <= v) ++s;
-  return s;
+  static_assert(std::numeric_limits<long double>::digits == 64, "the root is exact for a 64-bit significand");
+  return static_cast<long long>(std::sqrt(static_cast<long double>(v)));
 }
 
 }  // namespace

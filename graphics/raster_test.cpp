@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "surface.h"
+#include "testing/raster_reference.h"
 
 namespace graphics {
 namespace {
@@ -157,27 +158,22 @@ TEST(Circle, RadiusTwoIsTheTwelvePixelRing) {
   EXPECT_EQ(canvas.pixels[52][100], 14);
 }
 
-// The midpoint algorithm as usually written, every pixel clipped on its own.
-std::set<pixel> midpoint_circle(long long cx, long long cy, long long r) {
-  std::set<pixel> s;
-  long long x = 0, y = r, d = 1 - r;
-  auto put = [&](long long px, long long py) {
+// The pixels a reference of testing/raster_reference.h puts on the surface.
+auto into(std::set<pixel>& s) {
+  return [&s](long long px, long long py) {
     if (px >= 0 && px < width && py >= 0 && py < height) s.insert({px, py});
   };
-  while (x <= y) {
-    for (long long sx : {-1, 1})
-      for (long long sy : {-1, 1}) {
-        put(cx + sx * x, cy + sy * y);
-        put(cx + sx * y, cy + sy * x);
-      }
-    if (d < 0) {
-      d += 2 * x + 3;
-    } else {
-      d += 2 * (x - y) + 5;
-      --y;
-    }
-    ++x;
-  }
+}
+
+std::set<pixel> midpoint_circle(long long cx, long long cy, long long r) {
+  std::set<pixel> s;
+  harness::midpoint_circle(cx, cy, r, into(s));
+  return s;
+}
+
+std::set<pixel> circle_by_columns(long long cx, long long cy, long long r) {
+  std::set<pixel> s;
+  harness::circle_by_columns(cx, cy, r, into(s));
   return s;
 }
 
@@ -187,8 +183,50 @@ TEST(Circle, IsTheMidpointCircle) {
       fill(canvas, 0);
       draw_circle(canvas, static_cast<int>(cx), static_cast<int>(cy), r, 3);
       ASSERT_EQ(drawn(), midpoint_circle(cx, cy, r)) << cx << "," << cy << " r=" << r;
+      // The reference for radii too large to step through agrees with it here.
+      ASSERT_EQ(circle_by_columns(cx, cy, r), midpoint_circle(cx, cy, r)) << cx << "," << cy << " r=" << r;
     }
 }
+
+struct huge_circle {
+  const char* name;
+  long long cx, cy, r;
+  pixel through = {-1, -1};  // a pixel of the outline worked out by hand, when there is one
+};
+
+void PrintTo(const huge_circle& c, std::ostream* os) { *os << c.name; }
+
+class HugeCircle : public testing::TestWithParam<huge_circle> {};
+
+TEST_P(HugeCircle, IsTheMidpointCircleWhereverItCrossesTheSurface) {
+  const huge_circle& c = GetParam();
+  fill(canvas, 0);
+  draw_circle(canvas, static_cast<int>(c.cx), static_cast<int>(c.cy), static_cast<int>(c.r), 3);
+  const std::set<pixel> expected = circle_by_columns(c.cx, c.cy, c.r);
+  EXPECT_FALSE(expected.empty());
+  if (c.through.first >= 0) {
+    EXPECT_TRUE(expected.count(c.through));
+  }
+  EXPECT_EQ(drawn(), expected);
+}
+
+// With r = 2e9, 2r - 5 is an odd number, and the column x = 1e5 from the centre has
+// x^2 = 5 r: 4 (r^2 - x^2) = (2r - 5)^2 - 25, so sqrt(4 (r^2 - x^2)) lies just below 2r - 5.
+// Its floor, 2r - 6, puts the pixel at y = r - 3; a square root rounded up to 2r - 5 would put
+// it one row higher. The surface's column 320 is that column.
+INSTANTIATE_TEST_SUITE_P(
+    Radii, HugeCircle,
+    testing::Values(huge_circle{"Top", 320, 2000000240, 2000000000, {320, 240}},
+                    huge_circle{"TopWhereTheRootIsNearlyWhole", 320 - 100000, 240 + 1999999997,
+                                2000000000, {320, 240}},
+                    huge_circle{"LeftSide", 2147483647, 240, 2147483647, {0, 240}},
+                    huge_circle{"Bottom", 320, 240 - 2000000000, 2000000000, {320, 240}},
+                    huge_circle{"RightSide", 100 - 2000000000, 240, 2000000000, {100, 240}},
+                    // Where two octants meet: the centre 45 degrees down and left of the middle.
+                    huge_circle{"Diagonal", 320 - 1414213562, 240 + 1414213562, 2000000000},
+                    huge_circle{"AcrossACorner", -1000000, -1000000, 1414214},
+                    huge_circle{"LeftSideOfAMidSizedCircle", 100000, 240, 99700, {300, 240}}),
+    [](const auto& c) { return std::string(c.param.name); });
 
 TEST(Circle, AHugeRadiusCostsOnlyWhatIsVisible) {
   // The top of a circle of radius 2e9 whose centre is far below: a flat arc along row 240.

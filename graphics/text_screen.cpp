@@ -1,5 +1,6 @@
 #include "text_screen.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include <iconv.h>
@@ -11,6 +12,7 @@ constexpr std::uint8_t foreground = 15;
 constexpr std::uint8_t background = 0;
 constexpr int cell_height = 16;
 constexpr int cell_width = 8;
+constexpr int tab_width = 8;
 
 }  // namespace
 
@@ -41,6 +43,9 @@ void text_screen::write(std::string_view cp866) {
       new_line();
     } else if (c == '\r') {
       column_ = 0;
+    } else if (c == '\t') {
+      // To the next tab stop, every eight columns; at most to the last column, as a terminal.
+      if (column_ < text_columns - 1) column_ = std::min((column_ / tab_width + 1) * tab_width, text_columns - 1);
     } else {
       if (column_ == text_columns) new_line();
       row& r = screen_row(row_);

@@ -1,6 +1,7 @@
 // The console as it appears on a graphics surface: 80 columns x 30 rows of 8 x 16 cells from
 // the top left, white on black. A line feed goes to the start of the next row, a carriage
-// return to the start of the row; past the last row everything scrolls up by one row.
+// return to the start of the row, a tab to the next of the tab stops every eight columns; past
+// the last row everything scrolls up by one row.
 //
 // A write costs O(its length) plus, when it scrolled, one move of the surface: within a write
 // the rows are a ring of cells, and the surface is brought up to date once, at its end. So

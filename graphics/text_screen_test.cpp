@@ -47,6 +47,20 @@ TEST(TextScreen, WritesCellsAndBreaksLines) {
   EXPECT_EQ(canvas.pixels[17][8], 0);
 }
 
+TEST(TextScreen, ATabGoesToTheNextTabStop) {
+  fill(canvas, 0);
+  text_screen t(canvas, block_font());
+  // Stops every eight columns; from the last stop, to the last column.
+  t.write("A\tA\tA\n" + std::string(75, ' ') + "\tA\n\t\tA");
+  EXPECT_TRUE(cell_is(0, 0, 15));
+  EXPECT_TRUE(cell_is(1, 0, 0)) << "the tab is drawn as nothing";
+  EXPECT_TRUE(cell_is(8, 0, 15));
+  EXPECT_TRUE(cell_is(16, 0, 15));
+  EXPECT_TRUE(cell_is(79, 1, 15));
+  EXPECT_TRUE(cell_is(0, 2, 0));
+  EXPECT_TRUE(cell_is(16, 2, 15));
+}
+
 TEST(TextScreen, WrapsAtEightyColumnsAndScrollsPastTheLastRow) {
   fill(canvas, 0);
   text_screen t(canvas, block_font());

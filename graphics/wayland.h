@@ -1,21 +1,35 @@
-// What a key wait needs of the Wayland connection that SDL does not give: a descriptor to
-// wait on while idle, and whether the compositor is still there.
+// plomet's window on Wayland, as a client of its own: no GL, the picture in shared-memory
+// buffers at the output's scale, the title bar drawn by the compositor where it offers to
+// (xdg-decoration) and by libdecor's plugin otherwise, keys through xkbcommon. The operations
+// are those of window.h, which hands them over here when the window is on Wayland.
 #pragma once
 
-struct SDL_Window;
-struct wl_display;
+#include <string>
+
+#include "support/result.h"
+#include "surface.h"
+#include "window.h"
 
 namespace graphics::wayland {
 
-/// The Wayland connection behind an SDL window, or nullptr when the window is not on Wayland.
-wl_display* connection(SDL_Window* window);
+/// The display's name as libwayland takes it: WAYLAND_DISPLAY, or "wayland-0".
+std::string display_name();
 
-/// Sends the requests still buffered (the compositor may be waiting for one, such as the
-/// answer to a ping), then returns the connection's descriptor, which becomes readable when
-/// the compositor has news for the window. The caller has dispatched everything read so far.
-int descriptor_to_watch(wl_display* display);
+/// Connects to the compositor (WAYLAND_DISPLAY) and makes the window, hidden, to present
+/// `picture`, which must outlive it. The reason of a failure is the detail that follows
+/// "cannot open the Wayland display "NAME": ".
+support::result<void> open(const surface& picture);
 
-/// True once the connection has failed: the compositor went away or ended it.
-bool connection_lost(wl_display* display);
+/// Shows the window, the first time, and presents the picture.
+void show();
+void set_title(const char* title);
+void present();
+window_news take_events();
+int descriptor();
+
+/// After take_events said lost: the one-line message that says what happened.
+const char* lost_message();
+
+void close();
 
 }  // namespace graphics::wayland

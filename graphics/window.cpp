@@ -1,15 +1,22 @@
 #include "window.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <utility>
+#include <vector>
 
 #include <SDL.h>
 
-#include "palette.h"
+#include "fit.h"
+#include "scaling.h"
 #include "wayland.h"
 #include "x11.h"
+#include "x11_desktop.h"
+#include "x11_present.h"
 
 namespace graphics {
 namespace {
@@ -17,12 +24,17 @@ namespace {
 // The SDL side of the program, owned here alone.
 struct presenter {
   SDL_Window* window = nullptr;
-  SDL_Surface* picture = nullptr;    // the surface's palette indices, read where they are
-  SDL_Surface* converted = nullptr;  // the picture in the window's pixel format, 640 x 480
+  const surface* picture = nullptr;
   bool shown = false;
   bool headless = false;
+  bool x11 = false;               // on X11 the picture is sent with Xlib (x11_present.h)
   int x11_fd = -1;                // the X connection, watched while waiting
-  wl_display* wayland = nullptr;  // the Wayland connection, watched while waiting
+  x11::focus focus_before;        // the keyboard focus before the window was shown
+  bool managed = false;           // a window manager looks after the window
+  bool wayland = false;           // the window is Wayland's own (wayland.h), not SDL's
+  std::string x11_failure;        // why X11 could not be opened, when Wayland is tried after it
+  std::unique_ptr<scaled_picture> scaled;  // the picture at the window surface's size
+  std::vector<std::uint32_t> band;         // a few rows of it
 };
 
 presenter p;
@@ -32,27 +44,9 @@ std::string sdl_failure(const char* what) {
   return reason.empty() ? std::string(what) : std::string(what) + ": " + reason;
 }
 
-// The largest whole multiple of 640 x 480 that fits the usable screen, at least 1.
-int window_scale() {
-  SDL_Rect usable;
-  if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return 1;
-  int s = std::min(usable.w / width, usable.h / height);
-  return s < 1 ? 1 : s;
-}
-
-// The SDL video drivers to try, in order, for the display systems that are there, or nullptr
-// when there is none. Only those that are there are tried, so a missing one does not
-// complain. With both, X11 comes first: under XWayland the window manager gives the window
-// its title bar and close button, which SDL's Wayland driver has only where a decoration
-// plugin is installed.
-const char* display_drivers() {
-  auto is_set = [](const char* name) {
-    const char* value = std::getenv(name);
-    return value && *value;
-  };
-  const bool x11 = is_set("DISPLAY"), wayland = is_set("WAYLAND_DISPLAY");
-  if (x11) return wayland ? "x11,wayland" : "x11";
-  return wayland ? "wayland" : nullptr;
+bool is_set(const char* name) {
+  const char* value = std::getenv(name);
+  return value && *value;
 }
 
 // ---- what went wrong ---------------------------------------------------------------------
@@ -61,27 +55,53 @@ const char* display_drivers() {
 constexpr const char* way_out =
     "(xvfb-run gives a virtual X server; SDL_VIDEODRIVER=dummy runs without a display)";
 
-// Why none of `drivers` ("x11", "wayland" or both, as given to SDL) could open its display: the
-// displays by name, and whether their server runs.
+// Why none of `drivers` ("x11", "wayland" or both, as given to SDL) could open its display:
+// the displays by name, and whether their server runs; or that the process had no descriptor
+// left to connect with.
 std::string cannot_open(const std::string& drivers) {
-  const bool x11 = drivers.find("x11") != std::string::npos;
-  const bool wayland = drivers.find("wayland") != std::string::npos;
-  if (!x11 && !wayland) return sdl_failure("cannot open the display");
-  auto quoted = [](const char* variable) {
-    const char* value = std::getenv(variable);
-    return std::string("\"") + (value ? value : "") + "\"";
+  const bool on_x11 = drivers.find("x11") != std::string::npos;
+  const bool on_wayland = drivers.find("wayland") != std::string::npos;
+  if (!on_x11 && !on_wayland) return sdl_failure("cannot open the display") + " " + way_out;
+  struct named {
+    bool asked;
+    const char* display;
+    const char* variable;
+    const char* server;
   };
-  std::string which = x11 ? "the X display " + quoted("DISPLAY") : "";
-  std::string server = x11 ? "an X server" : "";
-  if (wayland) {
-    const std::string either = x11 ? " or " : "";
-    which += either + "the Wayland display " + quoted("WAYLAND_DISPLAY");
-    server += either + "a Wayland compositor";
+  const named systems[] = {{on_x11, "the X display", "DISPLAY", "an X server"},
+                           {on_wayland, "the Wayland display", "WAYLAND_DISPLAY", "a Wayland compositor"}};
+  std::string which, server, unset;
+  for (const named& s : systems) {
+    if (!s.asked) continue;
+    const bool set = is_set(s.variable);
+    which += (which.empty() ? "" : " or ") + std::string(s.display) +
+             (set ? std::string(" \"") + std::getenv(s.variable) + "\"" : "");
+    if (set) server += (server.empty() ? "" : " or ") + std::string(s.server);
+    else unset += (unset.empty() ? "" : " nor ") + std::string(s.variable);
   }
+  const x11::unopened why = on_x11 && is_set("DISPLAY") ? x11::why_not_opened() : x11::unopened::no_server;
+  if (why == x11::unopened::descriptors)
+    return "cannot open " + which + ": the program has no file descriptor left to connect with (" +
+           std::strerror(EMFILE) + "; ulimit -n raises the limit)";
+  if (why == x11::unopened::other) return sdl_failure(("cannot open " + which).c_str());
+  if (server.empty())
+    return "cannot open " + which + ": " +
+           (unset.find(" nor ") != std::string::npos ? "neither " + unset + " is set " : unset + " is not set ") +
+           way_out;
   return "cannot open " + which + ": is " + server + " running there? " + way_out;
 }
 
-// Why the window cannot be drawn in: SDL draws only in windows of more than 8 bits a pixel.
+// Why the Wayland window cannot be had: the display named (or that WAYLAND_DISPLAY is not set,
+// and libwayland's default tried instead), and the detail.
+std::string cannot_open_wayland(const std::string& detail) {
+  const std::string which = is_set("WAYLAND_DISPLAY")
+                                ? "the Wayland display \"" + wayland::display_name() + "\""
+                                : "the Wayland display: WAYLAND_DISPLAY is not set, and at its default \"" +
+                                      wayland::display_name() + "\"";
+  return "cannot open " + which + ": " + detail + " " + way_out;
+}
+
+// Why the window cannot be drawn in: only windows of more than 8 bits a pixel are drawn in.
 std::string cannot_draw() {
   SDL_DisplayMode mode;
   if (SDL_GetCurrentDisplayMode(0, &mode) == 0 && SDL_BITSPERPIXEL(mode.format) <= 8)
@@ -90,40 +110,68 @@ std::string cannot_draw() {
   return sdl_failure("cannot draw in the window");
 }
 
+// ---- where the window goes ----------------------------------------------------------------
+
+// Sizes the window for the usable part of its display (what the panels leave), with the
+// window manager's frame round it, and places the frame there. Before the window is shown the
+// frame is what the window manager says it will be, if it says; once it is shown, the frame
+// is known, and the window is put right if it does not lie inside.
+void fit_window() {
+  const int display = std::max(0, SDL_GetWindowDisplayIndex(p.window));
+  SDL_Rect u;
+  if (SDL_GetDisplayUsableBounds(display, &u) != 0) return;
+  const box usable{u.x, u.y, u.w, u.h};
+  frame_extents frame;
+  if (p.x11) {
+    frame = x11::frame_of(x11::display(), x11::window());
+  } else {
+    SDL_GetWindowBordersSize(p.window, &frame.top, &frame.left, &frame.bottom, &frame.right);
+  }
+  const window_place place = place_window(usable, frame);
+  if (p.shown && p.x11) {
+    const box now = x11::on_screen(x11::display(), x11::window());
+    const bool inside = now.x - frame.left >= usable.x && now.y - frame.top >= usable.y &&
+                        now.x + now.w + frame.right <= usable.x + usable.w &&
+                        now.y + now.h + frame.bottom <= usable.y + usable.h;
+    if (inside && now.w == place.window.w && now.h == place.window.h) return;
+  }
+  SDL_SetWindowMinimumSize(p.window, place.picture_fits ? width : 1, place.picture_fits ? height : 1);
+  SDL_SetWindowSize(p.window, place.window.w, place.window.h);
+  if (p.x11)
+    x11::move_frame(x11::display(), x11::window(), place.window.x - frame.left, place.window.y - frame.top);
+  else
+    SDL_SetWindowPosition(p.window, place.window.x, place.window.y);
+}
+
 // ---- presenting -------------------------------------------------------------------------
 //
 // The picture is 640 x 480 palette indices; the window shows it at the largest whole scale
-// that fits, centred, with black around it. No GL is needed for that: the picture is
-// converted through the palette and scaled into the window's own pixels (its framebuffer), and
-// those are handed to the display system.
+// that fits, centred, with black around it (see fit.h and scaling.h). No GL is needed for that:
+// on X11 the picture is sent with Xlib (x11_present.h); elsewhere it is scaled into the
+// window's own pixels (its framebuffer), which are handed to the display system.
 
-// A window framebuffer of the display system's own (X11: shared-memory images), instead of
-// SDL's default of a GL texture behind it, which loads the whole GL stack for one picture.
-// SDL 2.26's Wayland driver has no framebuffer of its own, so there SDL's texture stays.
-void prefer_native_framebuffer(const char* driver) {
-  if (std::strcmp(driver, "wayland") != 0) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-}
+// A window framebuffer of the display system's own, instead of SDL's default of a GL texture
+// behind it, which loads the whole GL stack for one picture (on X11 SDL's framebuffer is not
+// used at all).
+void prefer_native_framebuffer() { SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0"); }
 
-// The surface's pixels as an 8-bit SDL surface with the 16-colour palette, without a copy.
-// SDL only reads them: the surface is the source of every blit.
-SDL_Surface* make_picture(const surface& s) {
-  SDL_Surface* picture = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(&s.pixels[0][0]),
-                                                            width, height, 8, width, SDL_PIXELFORMAT_INDEX8);
-  if (!picture) return nullptr;
-  SDL_Color colours[16];
-  for (int i = 0; i < 16; ++i)
-    colours[i] = {static_cast<Uint8>(palette[i] >> 16), static_cast<Uint8>(palette[i] >> 8),
-                  static_cast<Uint8>(palette[i]), 255};
-  SDL_SetPaletteColors(picture->format->palette, colours, 0, 16);
-  return picture;
-}
-
-// Where the picture goes in a window of w x h: the largest whole scale that fits (at least 1),
-// centred; in a window smaller than the picture, the picture's middle shows.
-SDL_Rect placement(int w, int h) {
-  int s = std::min(w / width, h / height);
-  if (s < 1) s = 1;
-  return {(w - width * s) / 2, (h - height * s) / 2, width * s, height * s};
+// The picture into SDL's window surface, a band of rows at a time.
+void present_on_surface(SDL_Surface* out) {
+  const box at = place_picture(out->w, out->h);
+  SDL_FillRect(out, nullptr, SDL_MapRGB(out->format, 0, 0, 0));
+  if (at.w <= 0 || at.h <= 0) return;
+  if (!p.scaled || p.scaled->w() != at.w || p.scaled->h() != at.h) p.scaled = std::make_unique<scaled_picture>(at.w, at.h);
+  const int rows_per_band = std::max(1, (1 << 18) / at.w);
+  p.band.resize(static_cast<std::size_t>(at.w) * static_cast<std::size_t>(std::min(rows_per_band, at.h)));
+  auto* pixels = static_cast<std::uint8_t*>(out->pixels);
+  for (int row = 0; row < at.h; row += rows_per_band) {
+    const int rows = std::min(rows_per_band, at.h - row);
+    p.scaled->part(*p.picture, 0, at.w, row, rows, p.band.data());
+    std::uint8_t* to = pixels + static_cast<std::size_t>(at.y + row) * static_cast<std::size_t>(out->pitch) +
+                       static_cast<std::size_t>(at.x) * out->format->BytesPerPixel;
+    SDL_ConvertPixels(at.w, rows, SDL_PIXELFORMAT_RGB888, p.band.data(), at.w * 4, out->format->format, to,
+                      out->pitch);
+  }
 }
 
 // ---- events ------------------------------------------------------------------------------
@@ -141,80 +189,124 @@ bool is_modifier(SDL_Keycode k) {
 
 }  // namespace
 
-opened open_window(const surface& picture) {
-  const char* asked = std::getenv("SDL_VIDEODRIVER");
-  const bool by_name = asked && *asked;
-  if (!by_name) {
-    const char* drivers = display_drivers();
-    if (!drivers)
-      return {open_failure::no_display,
-              std::string("no display to open: neither DISPLAY nor WAYLAND_DISPLAY is set ") + way_out, false};
-    // Over the environment: an empty SDL_VIDEODRIVER would have SDL try every driver it has.
-    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, drivers, SDL_HINT_OVERRIDE);
+support::result<display_choice> find_display() {
+  if (is_set("SDL_VIDEODRIVER")) return display_choice{std::getenv("SDL_VIDEODRIVER"), true};
+  // Only those that are there are tried, so a missing one does not complain. With both, X11
+  // comes first: under XWayland the window manager gives the window its title bar and close
+  // button. SDL opens X11; the Wayland window is the program's own (wayland.h).
+  const bool x11 = is_set("DISPLAY"), wayland = is_set("WAYLAND_DISPLAY");
+  if (!x11 && !wayland)
+    return support::failed(std::string("no display to open: neither DISPLAY nor WAYLAND_DISPLAY is set ") + way_out);
+  return display_choice{x11 ? (wayland ? "x11,wayland" : "x11") : "wayland", false};
+}
+
+support::result<void> open_display(const display_choice& choice, ending end) {
+  if (choice.drivers == "wayland") {
+    p.wayland = true;
+    return {};
   }
+  // Over the environment: an empty SDL_VIDEODRIVER would have SDL try every driver it has.
+  if (!choice.by_name) SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "x11", SDL_HINT_OVERRIDE);
   // Ctrl-C and SIGTERM stay the console's: it restores the terminal.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  if (SDL_Init(SDL_INIT_VIDEO) != 0)
-    return {open_failure::display, cannot_open(by_name ? asked : display_drivers()), false};
+  const bool x11_first = choice.drivers.rfind("x11", 0) == 0;
+  if (x11_first) {
+    x11::handle_errors(end);  // never Xlib's own handlers, which dump and exit
+    // SDL makes a display of every screen, all at (0, 0), and would put the window on the
+    // first; the screen that DISPLAY names is the only one SDL sees without XRandR.
+    if (x11::named_screen(std::getenv("DISPLAY")) != 0) SDL_SetHint(SDL_HINT_VIDEO_X11_XRANDR, "0");
+  }
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+    std::string why = cannot_open(choice.drivers);
+    // X11 first, then Wayland, when both are there.
+    if (!choice.by_name && is_set("WAYLAND_DISPLAY")) {
+      p.wayland = true;
+      p.x11_failure = std::move(why);
+      return {};
+    }
+    return support::failed(why);
+  }
   const char* driver = SDL_GetCurrentVideoDriver();
   driver = driver ? driver : "";
-  if (!by_name && std::strcmp(driver, "x11") != 0 && std::strcmp(driver, "wayland") != 0) {
+  if (x11_first) x11::handle_errors(end);  // over the safety net SDL put in place
+  if (!choice.by_name && std::strcmp(driver, "x11") != 0) {
     std::string why = std::string("no usable display (only SDL's '") + driver + "' driver started)";
     SDL_Quit();
-    return {open_failure::no_display, why, false};
+    return support::failed(why);
   }
   p.headless = std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "offscreen") == 0;
-  prefer_native_framebuffer(driver);
+  p.x11 = std::strcmp(driver, "x11") == 0;
+  prefer_native_framebuffer();
+  return {};
+}
 
-  const int s = window_scale();
-  p.window = SDL_CreateWindow("plomet", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width * s,
-                              height * s, SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
+support::result<void> open_window(const surface& picture) {
+  if (p.wayland) {
+    support::result<void> r = wayland::open(picture);
+    if (!r) return support::failed(p.x11_failure.empty() ? cannot_open_wayland(r.reason()) : p.x11_failure);
+    return {};
+  }
+  p.picture = &picture;
+  p.window = SDL_CreateWindow("plomet", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                              SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
   if (!p.window) {
     std::string why = sdl_failure("cannot create the window");
     close_window();
-    return {open_failure::window, why, false};
+    return support::failed(why);
   }
-  p.picture = make_picture(picture);
-  if (!p.picture || !SDL_GetWindowSurface(p.window)) {
+  if (p.x11) {
+    p.x11_fd = x11::watch_connection(p.window);
+    if (!x11::can_present(x11::display(), x11::window())) {
+      std::string why = cannot_draw();
+      close_window();
+      return support::failed(why);
+    }
+  } else if (!SDL_GetWindowSurface(p.window)) {
     std::string why = cannot_draw();
     close_window();
-    return {open_failure::window, why, false};
+    return support::failed(why);
   }
-  if (std::strcmp(driver, "x11") == 0) p.x11_fd = x11::watch_connection(p.window);
-  if (std::strcmp(driver, "wayland") == 0) p.wayland = wayland::connection(p.window);
-  return {open_failure::none, {}, p.headless};
+  fit_window();
+  return {};
 }
 
 bool headless() { return p.headless; }
 
 void show() {
+  if (p.wayland) return wayland::show();
   if (!p.window) return;
   if (!p.shown) {
+    // SDL waits for a window to be mapped, which one that is gone never is.
+    if (p.x11 && x11::window_destroyed(true)) return;
+    if (p.x11) {
+      p.focus_before = x11::input_focus(x11::display());
+      fit_window();  // the work area or the frame may have changed since the window was made
+    }
     SDL_ShowWindow(p.window);
     p.shown = true;
+    if (p.x11) {
+      p.managed = x11::has_window_manager(x11::display(), x11::window());
+      fit_window();  // now with the frame as it is
+    }
   }
   present();
 }
 
 void set_title(const char* title) {
+  if (p.wayland) return wayland::set_title(title);
   if (p.window) SDL_SetWindowTitle(p.window, title);
 }
 
 void present() {
-  if (!p.picture) return;
+  if (p.wayland) return wayland::present();
+  if (!p.window) return;
+  if (p.x11) {
+    if (p.shown) x11::present(x11::display(), x11::window(), *p.picture);
+    return;
+  }
   SDL_Surface* out = SDL_GetWindowSurface(p.window);  // made again after a resize
   if (!out) return;
-  if (!p.converted || p.converted->format->format != out->format->format) {
-    if (p.converted) SDL_FreeSurface(p.converted);
-    p.converted = SDL_CreateRGBSurfaceWithFormat(0, width, height, out->format->BitsPerPixel,
-                                                 out->format->format);
-    if (!p.converted) return;
-  }
-  SDL_Rect to = placement(out->w, out->h);
-  SDL_FillRect(out, nullptr, SDL_MapRGB(out->format, 0, 0, 0));
-  // Through the palette at 640 x 480, then nearest-pixel scaling within one pixel format.
-  SDL_BlitSurface(p.picture, nullptr, p.converted, nullptr);
-  SDL_BlitScaled(p.converted, nullptr, out, &to);
+  present_on_surface(out);
   SDL_UpdateWindowSurface(p.window);
 }
 
@@ -222,14 +314,14 @@ void present() {
 // repaint takes in from the connection meanwhile would wait in Xlib's queue, where no poll() on
 // the connection sees them. So the connection is read again before every event.
 window_news take_events() {
+  if (p.wayland) return wayland::take_events();
   SDL_Event e;
   for (;;) {
     SDL_PumpEvents();
     // A window destroyed from outside ends the program as a closed one does; the X server
     // says so in reply to any request about it, read here or at a repaint before.
     if (x11::window_destroyed()) return window_news::closed;
-    // SDL reports a lost Wayland connection as a request to quit, once.
-    if (p.wayland && wayland::connection_lost(p.wayland)) return window_news::lost;
+    if (!x11::error().empty()) return window_news::lost;
     if (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) <= 0) return window_news::nothing;
     switch (e.type) {
       case SDL_QUIT:
@@ -238,6 +330,8 @@ window_news take_events() {
         if (e.window.event == SDL_WINDOWEVENT_CLOSE) return window_news::closed;
         if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
           present();
+        // What lay off the screen was not sent: it may be on it now.
+        if (e.window.event == SDL_WINDOWEVENT_MOVED && p.x11 && x11::clipped()) present();
         break;
       case SDL_KEYDOWN:
         if (!e.key.repeat && !is_modifier(e.key.keysym.sym)) return window_news::key;
@@ -248,9 +342,11 @@ window_news take_events() {
   }
 }
 
+const char* lost_message() { return p.wayland ? wayland::lost_message() : x11::error().c_str(); }
+
 int window_descriptor() {
   if (p.x11_fd >= 0) return p.x11_fd;
-  if (p.wayland) return wayland::descriptor_to_watch(p.wayland);
+  if (p.wayland) return wayland::descriptor();
   return -1;
 }
 
@@ -259,8 +355,12 @@ int window_descriptor() {
 int poll_interval_ms() { return p.x11_fd >= 0 || p.wayland || p.headless ? -1 : 10; }
 
 void close_window() {
-  if (p.converted) SDL_FreeSurface(p.converted);
-  if (p.picture) SDL_FreeSurface(p.picture);
+  if (p.wayland) wayland::close();
+  if (p.x11 && x11::display()) {
+    if (p.shown && !p.managed && !x11::window_destroyed())
+      x11::give_back_focus(x11::display(), x11::window(), p.focus_before);
+    x11::end_presenting(x11::display());
+  }
   if (p.window) SDL_DestroyWindow(p.window);
   p = presenter{};
   SDL_Quit();

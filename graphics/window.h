@@ -1,52 +1,71 @@
-// The window that presents a surface, through SDL: opened hidden, shown at the first key wait,
-// the largest whole multiple of 640 x 480 that fits the screen, resizable, the picture
-// letterboxed at a whole scale and repainted whenever the window is exposed or resized.
+// The window that presents a surface, through SDL on X11 and without a display, through the
+// program's own client on Wayland (wayland.h): opened hidden, shown at the first key wait,
+// the largest whole multiple of 640 x 480 that fits the usable part of the screen with the
+// window manager's frame round it, resizable, the picture letterboxed at a whole scale (or
+// scaled down, whole, in a window smaller than it) and repainted whenever the window is
+// exposed or resized.
 #pragma once
 
 #include <string>
 
+#include "support/result.h"
 #include "surface.h"
 
 namespace graphics {
 
-enum class open_failure { none, no_display, display, window };
-
-struct opened {
-  open_failure failure;
-  std::string reason;  // one line, when it failed
-  bool headless;       // SDL's dummy driver, asked for by name: nothing is shown, and keys
-                       // come from standard input only
+/// The display systems to try, as SDL's video drivers.
+struct display_choice {
+  std::string drivers;  ///< "x11", "wayland", both ("x11,wayland"), or the one SDL_VIDEODRIVER names
+  bool by_name;         ///< SDL_VIDEODRIVER named it
 };
 
-/// Opens the display and creates the window, hidden, to present `picture`, which must outlive
-/// the window.
-opened open_window(const surface& picture);
+/// The driver SDL_VIDEODRIVER names, or else the display systems the environment has (DISPLAY,
+/// WAYLAND_DISPLAY; X11 first when both are set). Fails, saying so, when there is none.
+support::result<display_choice> find_display();
 
-/// True for a window that shows nothing (see opened::headless).
+/// Ends the program at once with a message, for a connection that breaks inside a library
+/// that cannot go on. Must not return.
+using ending = void (*)(const char* message);
+
+/// Opens the display through the first of the chosen drivers that works (X11 through SDL;
+/// Wayland is opened with its window, by open_window); a connection that breaks later ends the
+/// program through `end`. Fails with the reason (the display named, and what to check) when
+/// none opens.
+support::result<void> open_display(const display_choice& choice, ending end);
+
+/// Creates the window, hidden, to present `picture`, which must outlive the window. Fails with
+/// the reason when the window cannot be made or drawn in, or, on Wayland, when the display
+/// cannot be opened.
+support::result<void> open_window(const surface& picture);
+
+/// True for a window that shows nothing: SDL's dummy driver, asked for by name. Keys come from
+/// standard input only.
 bool headless();
 
-/// Shows the window, the first time it is called, and presents the picture.
+/// Shows the window, the first time it is called, and presents the picture. A window that was
+/// destroyed while hidden is not shown: take_events says it was closed.
 void show();
 
 /// The window's title, in UTF-8.
 void set_title(const char* title);
 
-/// Converts the picture through the palette and shows it, whole.
+/// Shows the picture, whole.
 void present();
 
 /// What the window's pending events came to.
 enum class window_news { nothing, key, closed, lost };
 
 /// Handles the window's pending events, up to the first key press: a repaint where the window
-/// was exposed or resized, a key press (modifiers and auto-repeat do not count), the user
-/// closing the window (or the window destroyed from outside), or the Wayland compositor gone (a lost X server ends the program from
-/// its own handler, see x11.h).
+/// was exposed, resized or moved, a key press (modifiers and auto-repeat do not count), the
+/// user closing the window (or the window destroyed from outside), or the display lost: the
+/// Wayland compositor gone, or an X request that failed (an X server that goes away ends the
+/// program from its own handler, see x11.h).
 window_news take_events();
 
-/// The messages for a display that went away.
-inline constexpr const char* lost_x_server = "lost the connection to the display (the X server went away)";
-inline constexpr const char* lost_wayland =
-    "lost the connection to the display (the Wayland compositor went away)";
+/// After take_events said lost: the one-line message that says what happened (the request
+/// the X server refused; the compositor went away, or ended the connection for an error, and
+/// which).
+const char* lost_message();
 
 /// A descriptor that becomes readable when the window has events, or -1 when there is none.
 /// Called just before a wait sleeps on it.
@@ -55,7 +74,8 @@ int window_descriptor();
 /// How often the window's events are to be looked at without a descriptor; -1 for never.
 int poll_interval_ms();
 
-/// Closes the window and the display; what is left to do at exit.
+/// Closes the window and the display; what is left to do at exit. Without a window manager
+/// the keyboard focus goes back to where it was before the window was shown.
 void close_window();
 
 }  // namespace graphics

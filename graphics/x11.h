@@ -1,24 +1,64 @@
-// What the window needs from X11 itself, beyond SDL: the connection's descriptor, so that a key
-// wait can sleep on it, and the handling of X errors, which Xlib would otherwise report with
-// a dump and exit(1).
+// What the window needs from X11 itself, beyond SDL: the handling of X errors, which Xlib would
+// otherwise report with a dump and exit(1); the connection's descriptor, so that a key wait can
+// sleep on it; and the screen that DISPLAY names.
 #pragma once
 
+#include <string>
+
 struct SDL_Window;
+typedef struct _XDisplay Display;
+typedef unsigned long Window;
 
 namespace graphics::x11 {
 
-/// Installs the handlers of X errors (for every connection of the process), before the display
-/// is opened. A protocol error that says the window is gone (it was destroyed from outside)
-/// only marks it destroyed; any other one ends the program at once with "NAME: the display
-/// reported an error: ..." and status no_graphics. A connection that breaks ends it with a
-/// message and status no_graphics too, since Xlib cannot go on.
-void handle_errors();
+/// The messages for a connection that broke: the X server went away (it was stopped, or the
+/// network between it and the program), or it is still there and closed the connection (as
+/// it does for xkill).
+inline constexpr const char* lost_x_server = "lost the connection to the display (the X server went away)";
+inline constexpr const char* closed_connection =
+    "lost the connection to the display (the connection was closed)";
+
+/// Ends the program at once with a message, when Xlib cannot go on. Must not return.
+using ending = void (*)(const char* message);
+
+/// The one place where the handlers of X errors are installed, for every connection of the
+/// process: called before the display is opened, and again by watch_connection, over the
+/// safety net that SDL puts in place when it opens the display.
+///
+/// A connection that breaks ends the program through `end`, with one of the messages above:
+/// Xlib cannot go on after it. A protocol error is only recorded: one that says the window is
+/// gone (it was destroyed from outside) marks it destroyed (window_destroyed); one that comes
+/// while SDL has a handler of its own in place (around a request it expects may fail, and
+/// recovers from) is SDL's and is left alone; any other is kept for error() to tell.
+void handle_errors(ending end);
 
 /// For a window on X11: remembers the window, so that errors about it are known for what they
 /// are, and returns the connection's descriptor; -1 when the window is not on X11.
 int watch_connection(SDL_Window* window);
 
-/// True once the X server has said that the window no longer exists.
-bool window_destroyed();
+/// The connection and the window being watched; nullptr and 0 before watch_connection.
+Display* display();
+Window window();
+
+/// True once the X server has said that the window no longer exists. Asks the server first
+/// when `ask` is true (one round trip): a window destroyed while nothing was drawn in it is
+/// only known that way.
+bool window_destroyed(bool ask = false);
+
+/// The first protocol error that was not the window's or SDL's, as one line ("the display
+/// reported an error: BadAlloc (insufficient resources for operation) (request 72.0, resource
+/// 0x...)"); "" while there was none.
+const std::string& error();
+
+/// Why SDL could not open the X display.
+enum class unopened {
+  no_server,    ///< no X server takes connections there
+  descriptors,  ///< the process has too few file descriptors left for a connection
+  other,        ///< a connection of this module's own is taken there: SDL failed for another reason
+};
+unopened why_not_opened();
+
+/// The screen named in an X display name ("host:0.1" names screen 1; ":0" screen 0).
+int named_screen(const char* display_name);
 
 }  // namespace graphics::x11

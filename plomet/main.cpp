@@ -1,8 +1,10 @@
 // plomet: interpolates x^1.75 + y^1.75 at a point on a 10 x 10 grid of spacing 0.5 from the
 // origin, reports the value and its error, then draws the sampled surface as an oblique 3D
 // picture, one layer per key press.
+#include <initializer_list>
 #include <string>
 
+#include "console/command_line.h"
 #include "console/keyboard.h"
 #include "console/process.h"
 #include "console/screen.h"
@@ -11,15 +13,17 @@
 #include "graphics/graphics.h"
 #include "graphics/png.h"
 #include "graphics/surface.h"
+#include "graphics/svg.h"
 #include "plomet/function.h"
 #include "plomet/globals.h"
 #include "plomet/graph.h"
 #include "report/report.h"
+#include "support/output_file.h"
 
 namespace {
 
 const std::string usage = std::string(
-    "Usage: plomet [--png FILE]\n"
+    "Usage: plomet [--png FILE] [--svg FILE]\n"
     "       plomet -h | --help | --version\n"
     "Interpolates x^1.75 + y^1.75 at a point with Newton's forward-difference\n"
     "formula for two variables on the 10 x 10 grid of spacing 0.5 over [0, 4.5]^2\n"
@@ -37,7 +41,10 @@ const std::string usage = std::string(
     "seventh key ends the program, and so does closing the window.\n"
     "\n"
     "  --png FILE  when the seventh key ends the scene, also write the finished\n"
-    "              picture to FILE: a 640x480 PNG of 8-bit indices into the 16 colours\n"
+    "              picture to FILE: a 640x480 PNG of 8-bit indices into the 16\n"
+    "              colours\n"
+    "  --svg FILE  the same as an SVG 1.1 document: the picture's lines and\n"
+    "              circles as vector graphics, on the pixels of the PNG\n"
     "\n"
     "Needs an X11 or Wayland display (DISPLAY, WAYLAND_DISPLAY; X11 when both are\n"
     "set); with SDL_VIDEODRIVER=dummy it runs without one, the picture in memory\n"
@@ -47,19 +54,42 @@ const std::string usage = std::string(
     "goes away; 2 when the point cannot be read or an argument is wrong; 3 when the\n"
     "output or the picture cannot be written.\n";
 
-// Writes the finished picture to `file`; a file that cannot be written is reported on
+std::string cannot_write(const char* file) {
+  return std::string("cannot write the picture to ") + console::from_outside(file);
+}
+
+// Before anything is asked or drawn: a picture file that cannot be written is reported on
 // standard error, naming it and the reason, and ends the program with status cannot_write.
-void keep_picture(const char* file) {
-  const std::string why = graphics::write_png(graphics::screen(), file);
-  if (!why.empty()) console::fail(console::exit_status::cannot_write, std::string("cannot write the picture to ") + file, why);
+void check_picture_files(std::initializer_list<const char*> files) {
+  for (const char* file : files)
+    if (file)
+      if (const support::result<void> ok = support::check_output_file(file); !ok)
+        console::fail(console::exit_status::cannot_write, cannot_write(file), ok.reason());
+}
+
+// Writes the finished picture to the files asked for, the raster to `png` and the drawing to
+// `svg`. Each that cannot be written is reported as above, and then the program ends with
+// status cannot_write.
+void keep_picture(const char* png, const char* svg) {
+  bool kept = true;
+  auto keep = [&](const char* file, const support::result<void>& written) {
+    if (written) return;
+    console::report_failure(cannot_write(file), written.reason());
+    kept = false;
+  };
+  if (png) keep(png, graphics::write_png(graphics::screen(), png));
+  if (svg) keep(svg, graphics::write_svg(graphics::drawn(), svg));
+  if (!kept) console::end_program(console::exit_status::cannot_write);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   const char* png = nullptr;
-  const console::value_option options[] = {{"--png", "FILE", &png}};
+  const char* svg = nullptr;
+  const console::value_option options[] = {{"--png", "FILE", &png}, {"--svg", "FILE", &svg}};
   console::start_program(argc, argv, {"plomet", QUINDLE_VERSION, usage.c_str(), options});
+  check_picture_files({png, svg});
 
   int gdriver = DETECT, gmode = 0, errorcode = 0;
   clrscr();
@@ -81,6 +111,6 @@ int main(int argc, char** argv) {
   graphics::title_key_waits(scene_titles());
   graph();
   console::flush_output();
-  if (png) keep_picture(png);
+  keep_picture(png, svg);
   return console::exit_status::ok;
 }

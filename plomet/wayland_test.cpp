@@ -2,14 +2,23 @@
 // what the compositor shows): the report and the layers appear, keys from the terminal and
 // from the window count, the close button and the compositor going away end it properly.
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <memory>
 #include <chrono>
 #include <cstdint>
 #include <optional>
+#include <regex>
 #include <span>
 #include <utility>
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include "testing/fake_compositor.h"
+#include "testing/process.h"
 #include "testing/pty_session.h"
 #include "testing/scene_probes.h"
 #include "testing/weston.h"
@@ -18,7 +27,8 @@ namespace {
 
 using harness::pty_session;
 
-constexpr int output_w = 1024, output_h = 768;  // weston's output: the window at scale 1
+// weston's output in surface pixels: the window at scale 1 fits, with its title bar.
+constexpr int output_w = 1024, output_h = 768;
 
 std::vector<std::string> client_environment(const harness::weston& w, bool with_x) {
   // Leak checking is off for this run only, as in the X11 window tests: the display libraries
@@ -29,27 +39,18 @@ std::vector<std::string> client_environment(const harness::weston& w, bool with_
   return env;
 }
 
-// The top left of the picture on the screen, found by the first layer: the value axis and
-// the x axis white, black beside them.
-std::optional<std::pair<int, int>> find_axes(const std::vector<std::uint32_t>& screen) {
-  auto at = [&](int x, int y) { return screen[static_cast<std::size_t>(y * output_w + x)]; };
-  for (int oy = 0; oy + 480 <= output_h; ++oy)
-    for (int ox = 0; ox + 640 <= output_w; ++ox) {
-      bool axes = at(ox + 160, oy) == 0xFFFFFF && at(ox + 160, oy + 100) == 0xFFFFFF &&
-                  at(ox + 400, oy + 320) == 0xFFFFFF && at(ox + 639, oy + 320) == 0xFFFFFF;
-      bool beside = at(ox, oy) == 0 && at(ox + 161, oy + 100) == 0 && at(ox + 639, oy) == 0 &&
-                    at(ox + 639, oy + 479) == 0 && at(ox + 400, oy + 321) == 0;
-      if (axes && beside) return std::pair{ox, oy};
-    }
-  return std::nullopt;
-}
-
-class PlometOnWayland : public testing::Test {
+// plomet in a terminal, its window on a private weston at `scale`, standard error kept
+// apart in a file; set up to the first layer, with the picture's place on the screen found.
+class WaylandSession {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(w.ok()) << "weston did not start";
-    session = std::make_unique<pty_session>(PLOMET, std::vector<std::string>{},
-                                            client_environment(w, false));
+  void start(int scale_factor) {
+    s = k = scale_factor;
+    w = std::make_unique<harness::weston>(output_w * s, output_h * s, s);
+    ASSERT_TRUE(w->ok()) << "weston did not start";
+    errors = std::string(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") + "/plomet-wayland-" +
+             std::to_string(getpid()) + "-" + std::to_string(s) + ".err";
+    session = std::make_unique<pty_session>("/bin/sh", std::vector<std::string>{"-c", "exec \"$0\" 2>\"$1\"", PLOMET, errors},
+                                            client_environment(*w, false));
     ASSERT_TRUE(session->wait_for("x=")) << session->screen();
     EXPECT_EQ(x().find("plomet"), 0u) << "a Wayland window, not one of the X server";
     session->type("1.3\r2.7\r");
@@ -57,18 +58,21 @@ class PlometOnWayland : public testing::Test {
     // The window appears at the first wait with the report's text on it.
     ASSERT_TRUE(eventually([&] {
       report = screen();
-      return std::count(report.begin(), report.end(), 0xFFFFFFu) > 2000;
+      return std::count(report.begin(), report.end(), 0xFFFFFFu) > 2000 * s * s;
     })) << "no report on the screen";
     press();
     ASSERT_TRUE(eventually([&] {
-      origin = find_axes(screen());
+      origin = harness::find_axes(screen(), output_w * s, output_h * s, s);
       return origin.has_value();
     })) << "no axes on the screen";
   }
+  ~WaylandSession() {
+    if (!errors.empty()) std::remove(errors.c_str());
+  }
 
-  harness::x_server& x() { return w.x(); }
-  std::vector<std::uint32_t> screen() { return x().pixels(0, 0, 0, output_w, output_h); }
-  void press(const char* key = "space") { x().press_key(w.output(), key); }
+  harness::x_server& x() { return w->x(); }
+  std::vector<std::uint32_t> screen() { return x().pixels(0, 0, 0, output_w * s, output_h * s); }
+  void press(const char* key = "space") { x().press_key(w->output(), key); }
 
   // Polls a condition for up to five seconds, keeping the terminal drained.
   template <class F>
@@ -82,17 +86,46 @@ class PlometOnWayland : public testing::Test {
 
   // The colour of a picture pixel on the screen.
   std::uint32_t pixel(int px, int py) {
-    auto one = x().pixels(0, origin->first + px, origin->second + py, 1, 1);
+    auto one = x().pixels(0, origin->first + px * k, origin->second + py * k, 1, 1);
     return one.empty() ? 0xFFFFFFFF : one[0];
   }
   bool pixel_becomes(int px, int py, std::uint32_t rgb) {
     return eventually([&] { return pixel(px, py) == rgb; });
   }
+  // Waits until the picture, each of its pixels `scale` x `scale` on the screen, is found
+  // where `found` says it belongs.
+  template <class F>
+  bool picture_moves(int scale, F found) {
+    k = scale;
+    return eventually([&] {
+      origin = harness::find_axes(screen(), output_w * s, output_h * s, k);
+      return origin && found(*origin);
+    });
+  }
+  // What the program wrote on standard error.
+  std::string error_output() const {
+    std::ifstream in(errors);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  }
 
-  harness::weston w{output_w, output_h};
+  int s = 1;  // the output's scale
+  int k = 1;  // output pixels per picture pixel, each way: s in a window of 640 x 480
+  std::unique_ptr<harness::weston> w;
+  std::string errors;
   std::unique_ptr<pty_session> session;
   std::vector<std::uint32_t> report;  // the screen while the report was shown
   std::optional<std::pair<int, int>> origin;
+};
+
+class PlometOnWayland : public WaylandSession, public testing::Test {
+ protected:
+  void SetUp() override { start(1); }
+};
+
+// The same at each scale of the output.
+class PlometOnScaledWayland : public WaylandSession, public testing::TestWithParam<int> {
+ protected:
+  void SetUp() override { start(GetParam()); }
 };
 
 TEST_F(PlometOnWayland, ShowsTheReportThenOneLayerPerKeyPressInTheWindow) {
@@ -147,11 +180,139 @@ TEST_F(PlometOnWayland, TheCloseButtonEndsTheProgramAtOnce) {
 }
 
 TEST_F(PlometOnWayland, LosingTheCompositorEndsTheProgramWithAMessage) {
-  w.kill_compositor();
+  w->kill_compositor();
   EXPECT_EQ(session->wait_end(2000), 1);
-  EXPECT_TRUE(session->wait_for("plomet: lost the connection to the display (the Wayland compositor went away)", 500))
-      << session->screen();
+  EXPECT_NE(error_output().find("plomet: lost the connection to the display (the Wayland compositor went away)\n"),
+            std::string::npos)
+      << error_output();
   EXPECT_TRUE(harness::same_mode(session->mode(), session->initial_mode()));
+}
+
+// Fullscreen from a normal window and back, maximised, fullscreen from there and back: the
+// compositor takes every size the window gives (it ends a client whose size does not match
+// the state), fullscreen shows the picture in the middle of the output at the largest whole
+// scale, and nothing is said on standard error.
+TEST_P(PlometOnScaledWayland, SurvivesEveryWindowStateWithThePictureCentredInFullscreen) {
+  const std::pair<int, int> normal = *origin;
+  const int W = output_w * s, H = output_h * s;
+  const int full = std::min(W / 640, H / 480);  // output pixels per picture pixel, fullscreen
+  const std::pair<int, int> centred{(W - 640 * full) / 2, (H - 480 * full) / 2};
+  auto at = [](std::pair<int, int> where) { return [where](std::pair<int, int> o) { return o == where; }; };
+
+  w->shell_binding("f");
+  EXPECT_TRUE(picture_moves(full, at(centred))) << "fullscreen from a normal window";
+  w->shell_binding("f");
+  EXPECT_TRUE(picture_moves(s, at(normal))) << "a normal window again";
+  w->shell_binding("m");
+  // Maximised: across the output, below the title bar; the scale is that of fullscreen
+  // here, whose output is only the title bar taller.
+  const int maximised_scale = std::min(W / 640, (H - 48 * s) / 480);
+  ASSERT_TRUE(picture_moves(maximised_scale, [&](std::pair<int, int> o) {
+    return o.first == (W - 640 * maximised_scale) / 2 && o.second > (H - 480 * maximised_scale) / 2;
+  })) << "maximised";
+  const std::pair<int, int> maximised = *origin;
+  w->shell_binding("f");
+  EXPECT_TRUE(picture_moves(full, at(centred))) << "fullscreen from maximised";
+  w->shell_binding("f");
+  EXPECT_TRUE(picture_moves(maximised_scale, at(maximised))) << "maximised again";
+
+  // The shell's keys were not the program's: the next key draws the next layer.
+  for (const harness::probe& p : std::span(harness::layer_probes).subspan(1)) {
+    press();
+    EXPECT_TRUE(pixel_becomes(p.x, p.y, p.rgb)) << p.x << "," << p.y << " is " << std::hex << pixel(p.x, p.y);
+  }
+  press("Return");
+  EXPECT_EQ(session->wait_end(), 0) << session->screen();
+  EXPECT_EQ(error_output(), "");
+}
+
+// Each picture pixel is s x s output pixels, drawn as such and not stretched by the
+// compositor: across the value axis, black, then s columns of white, then black.
+TEST_P(PlometOnScaledWayland, DrawsALineOnePicturePixelWideAsSharpAsTheScale) {
+  const int from = 157, to = 164;  // picture columns around the value axis at 160
+  std::vector<std::uint32_t> expected;
+  for (int px = from; px < to; ++px) expected.insert(expected.end(), static_cast<std::size_t>(s), px == 160 ? 0xFFFFFFu : 0u);
+  EXPECT_EQ(x().pixels(0, origin->first + from * s, origin->second + 200 * s, (to - from) * s, 1), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Scales, PlometOnScaledWayland, testing::Values(1, 2),
+                         [](const testing::TestParamInfo<int>& i) { return "Scale" + std::to_string(i.param); });
+
+// Killed while the program reads the point, the compositor is found gone at the first key
+// wait, as a lost X server is: the message and status 1, without a busy wait on the socket.
+TEST(PlometOnWaylandBeforeThePoint, LosingTheCompositorEndsTheProgramWithAMessage) {
+  harness::weston w{output_w, output_h};
+  ASSERT_TRUE(w.ok()) << "weston did not start";
+  pty_session session(PLOMET, {}, client_environment(w, false));
+  ASSERT_TRUE(session.wait_for("x=")) << session.screen();
+  w.kill_compositor();
+  session.type("1.3\r2.7\r");
+  EXPECT_EQ(session.wait_end(2000), 1) << session.screen();
+  EXPECT_TRUE(session.wait_for("plomet: lost the connection to the display (the Wayland compositor went away)", 500))
+      << session.screen();
+}
+
+// A socket where the compositor should be, and something else there: the program neither
+// crashes nor hangs, but says what it found in the graphics error's form, within the bounded
+// wait for an answer, and ends with status 1 after the key.
+struct not_a_compositor {
+  harness::fake_compositor::kind kind;
+  const char* detail;  // after "cannot open the Wayland display "wayland-fake": "
+};
+
+class PlometAtASocketThatIsNotACompositor : public testing::TestWithParam<not_a_compositor> {};
+
+std::string kind_name(const testing::TestParamInfo<not_a_compositor>& info) {
+  constexpr const char* names[] = {"Closes", "Silent", "Text", "Malformed", "Refuses"};
+  return names[static_cast<int>(info.param.kind)];
+}
+
+TEST_P(PlometAtASocketThatIsNotACompositor, SaysSoAndEnds) {
+  harness::fake_compositor fake(GetParam().kind);
+  ASSERT_TRUE(fake.ok());
+  std::vector<std::string> env = {"LC_ALL=C", "DISPLAY=", "SDL_VIDEODRIVER=", "ASAN_OPTIONS=detect_leaks=0"};
+  for (const std::string& e : fake.client_environment()) env.push_back(e);
+  const auto start = std::chrono::steady_clock::now();
+  // timeout(1) ends a program that hangs, so that the test fails instead of hanging too.
+  const harness::outcome o = harness::run("/usr/bin/timeout", "k", env, {"10", PLOMET});
+  const auto took = std::chrono::steady_clock::now() - start;
+  EXPECT_EQ(o.status, 1) << o.err;
+  // The number of the object the compositor refused is the client's own business.
+  EXPECT_EQ(std::regex_replace(o.out, std::regex("@[0-9]+:"), "@N:"), std::string("Graphics error: cannot open the Wayland display \"wayland-fake\": ") + GetParam().detail +
+                       " (xvfb-run gives a virtual X server; SDL_VIDEODRIVER=dummy runs without a display)\n"
+                       "Press any key to halt:");
+  EXPECT_EQ(o.err, "");
+  EXPECT_LT(took, std::chrono::seconds(5));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, PlometAtASocketThatIsNotACompositor,
+    testing::Values(
+        not_a_compositor{harness::fake_compositor::kind::closes,
+                         "the connection was closed before any answer: is a Wayland compositor running there?"},
+        not_a_compositor{harness::fake_compositor::kind::silent,
+                         "no answer within 3 seconds: is a Wayland compositor running there?"},
+        not_a_compositor{harness::fake_compositor::kind::text,
+                         "no answer within 3 seconds: is a Wayland compositor running there?"},
+        not_a_compositor{harness::fake_compositor::kind::malformed,
+                         "what answers there does not speak the Wayland protocol: is a Wayland compositor running there?"},
+        not_a_compositor{harness::fake_compositor::kind::refuses,
+                         "the Wayland compositor ended the connection for a protocol error: wl_compositor@N: error 7: "
+                         "this compositor makes no surfaces"}),
+    kind_name);
+
+// Without XDG_RUNTIME_DIR libwayland cannot find the socket, and would say only that the
+// variable is invalid, on standard error: the message names it instead, and nothing else is
+// said.
+TEST(PlometWithoutARuntimeFolder, NamesTheVariable) {
+  const harness::outcome o = harness::run("/usr/bin/env", "k", {"LC_ALL=C", "DISPLAY=", "SDL_VIDEODRIVER=", "WAYLAND_DISPLAY=wayland-1"},
+                                          {"-u", "XDG_RUNTIME_DIR", PLOMET});
+  EXPECT_EQ(o.status, 1);
+  EXPECT_EQ(o.out,
+            "Graphics error: cannot open the Wayland display \"wayland-1\": its socket is looked for in the folder "
+            "XDG_RUNTIME_DIR names, and XDG_RUNTIME_DIR is not set (xvfb-run gives a virtual X server; "
+            "SDL_VIDEODRIVER=dummy runs without a display)\nPress any key to halt:");
+  EXPECT_EQ(o.err, "");
 }
 
 TEST(PlometWithBothDisplays, UsesTheXServer) {

@@ -43,14 +43,9 @@ class PlometWindow : public testing::Test {
     ASSERT_TRUE(eventually([&] { return x.is_viewable(window); })) << "shown at the first wait";
   }
 
-  // Polls a condition for up to five seconds, keeping the terminal drained.
   template <class F>
   bool eventually(F condition) {
-    for (int i = 0; i < 500; ++i) {
-      if (condition()) return true;
-      session->still_running_after(10);
-    }
-    return false;
+    return session->eventually(condition);
   }
 
   bool pixel_becomes(int px, int py, std::uint32_t rgb) {
@@ -131,11 +126,44 @@ TEST_F(PlometWindow, AResizedWindowShowsThePictureAtTheLargestWholeScaleCentred)
   EXPECT_EQ(x.pixel(window, 5 + 2 * 160 + 1, 5 + 2 * 200 + 1), 0xFFFFFFu);
   EXPECT_EQ(x.pixel(window, 5 + 2 * 160 + 2, 5 + 2 * 200), 0x000000u);
   EXPECT_EQ(x.pixel(window, 4, 5 + 2 * 320), 0x000000u);
-  // Smaller than the picture: its middle shows, 70 columns and 40 rows cut off each side.
-  x.resize(window, 500, 400);
-  EXPECT_TRUE(pixel_becomes(160 - 70, 200 - 40, 0xFFFFFF));
+}
+
+TEST_F(PlometWindow, AWindowSmallerThanThePictureShowsAllOfItScaledDownItsOneSpacedLinesIncluded) {
   x.press_key(window);
-  EXPECT_TRUE(pixel_becomes(200 - 70, 335 - 40, 0x00AA00)) << "the next layer at the same place";
+  ASSERT_TRUE(pixel_becomes(160, 200, 0xFFFFFF));
+  // 500 x 300: the picture at 400 x 300, 50 columns from the left.
+  x.resize(window, 500, 300);
+  EXPECT_TRUE(eventually([&] { return harness::whole_picture_shows(x.pixels(window, 0, 0, 500, 300), 500, 300).empty(); }))
+      << harness::whole_picture_shows(x.pixels(window, 0, 0, 500, 300), 500, 300);
+  // The grid of the domain: nine lines one pixel apart from the next by 14, each still there.
+  x.press_key(window);
+  ASSERT_TRUE(eventually([&] { return x.pixel(window, 50 + 200 * 400 / 640, 335 * 300 / 480) != 0; }));
+  const std::vector<std::uint32_t> shown = x.pixels(window, 0, 0, 500, 300);
+  ASSERT_EQ(shown.size(), 500u * 300u);
+  for (int j = 1; j <= 9; ++j) {
+    // The line y = 0.5 j runs along row 320 + 15 j; looked at in its middle, where nothing
+    // else is drawn, in the rows of the window that cover that row.
+    const int row = 320 + 15 * j, column = 50 + (295 - 12 * j) * 400 / 640;
+    bool green = false;
+    for (int r = row * 300 / 480; r <= ((row + 1) * 300 - 1) / 480; ++r) {
+      const std::uint32_t p = shown[static_cast<std::size_t>(r * 500 + column)];
+      green |= (p >> 8 & 0xFF) > (p >> 16 & 0xFF) && (p >> 8 & 0xFF) > (p & 0xFF);
+    }
+    EXPECT_TRUE(green) << "grid line " << j;
+  }
+}
+
+TEST_F(PlometWindow, AHugeWindowCostsNoCopyOfItsSize) {
+  x.press_key(window);
+  ASSERT_TRUE(pixel_becomes(160, 200, 0xFFFFFF));
+  // 20000 x 20000: the picture at 31 x, from (80, 2560) of the window. The screen shows the
+  // part of the window round the value axis, which is at window column 80 + 31 * 160.
+  x.resize(window, 20000, 20000, -4800, -8500);
+  EXPECT_TRUE(pixel_becomes(80 + 31 * 160 + 15, 2560 + 31 * 200, 0xFFFFFF));
+  EXPECT_EQ(x.pixel(window, 80 + 31 * 160 + 31, 2560 + 31 * 200), 0x000000u);
+  // A window-sized copy in the window's pixel format would be 1.6 GB.
+  RecordProperty("peak_kb", std::to_string(session->peak_kb()));
+  EXPECT_LT(session->peak_kb(), 300 * 1024);
 }
 
 TEST_F(PlometWindow, WhatWasCoveredIsDrawnAgain) {
@@ -211,8 +239,55 @@ TEST_F(PlometWindow, LosingTheDisplayEndsTheProgramWithAMessage) {
   EXPECT_TRUE(pixel_becomes(160, 200, 0xFFFFFF));
   x.kill_server();
   EXPECT_EQ(session->wait_end(2000), 1);
-  EXPECT_TRUE(session->wait_for("plomet: lost the connection to the display", 500)) << session->screen();
+  EXPECT_TRUE(session->wait_for("plomet: lost the connection to the display (the X server went away)", 500))
+      << session->screen();
   EXPECT_TRUE(harness::same_mode(session->mode(), session->initial_mode()));
+}
+
+TEST_F(PlometWindow, AConnectionClosedByTheServerIsSaidToBeClosed) {
+  x.press_key(window);
+  EXPECT_TRUE(pixel_becomes(160, 200, 0xFFFFFF));
+  x.kill_client(window);  // as xkill does
+  EXPECT_EQ(session->wait_end(2000), 1);
+  EXPECT_TRUE(session->wait_for("plomet: lost the connection to the display (the connection was closed)", 500))
+      << session->screen();
+  EXPECT_TRUE(harness::same_mode(session->mode(), session->initial_mode()));
+}
+
+TEST(PlometWindowHidden, DestroyedWhileThePointIsAskedForEndsAsAClosedWindowAtTheFirstWait) {
+  x_server x(1024, 768);
+  ASSERT_TRUE(x.ok()) << "Xvfb did not start";
+  pty_session session(PLOMET, {},
+                      {"LC_ALL=C", "DISPLAY=" + x.name(), "SDL_VIDEODRIVER=", "WAYLAND_DISPLAY=",
+                       "ASAN_OPTIONS=detect_leaks=0"});
+  ASSERT_TRUE(session.wait_for("x=")) << session.screen();
+  const Window window = x.find("plomet");
+  ASSERT_NE(window, 0u);
+  auto destroyed = harness::run("/usr/bin/xdotool", "", {"DISPLAY=" + x.name()}, {"windowclose", std::to_string(window)});
+  ASSERT_EQ(destroyed.status, 0) << destroyed.err;
+  session.type("1.3\r2.7\r");
+  EXPECT_TRUE(session.wait_for("p=0.000203%")) << session.screen();
+  EXPECT_EQ(session.wait_end(2000), 0) << session.screen();
+  EXPECT_EQ(session.screen().find("plomet:"), std::string::npos) << session.screen();
+  EXPECT_TRUE(harness::same_mode(session.mode(), session.initial_mode()));
+}
+
+TEST(PlometWindowless, WithoutADescriptorLeftItSaysSoNotThatNoServerRuns) {
+  x_server x(1024, 768);
+  ASSERT_TRUE(x.ok()) << "Xvfb did not start";
+  // Standard input, output and error, and one more: not enough for SDL's connections. What
+  // the test's runner left open is closed first.
+  const char* script =
+      "for fd in $(ls /proc/$$/fd); do [ \"$fd\" -gt 2 ] && eval \"exec $fd>&-\"; done; ulimit -n 4 && exec \"$0\"";
+  auto o = harness::run("/bin/bash", "1 1\n",
+                        {"LC_ALL=C", "DISPLAY=" + x.name(), "SDL_VIDEODRIVER=", "WAYLAND_DISPLAY=",
+                         "ASAN_OPTIONS=detect_leaks=0"},
+                        {"-c", script, PLOMET});
+  EXPECT_EQ(o.status, 1);
+  EXPECT_EQ(o.out, "Graphics error: cannot open the X display \"" + x.name() +
+                       "\": the program has no file descriptor left to connect with (Too many open files; "
+                       "ulimit -n raises the limit)\nPress any key to halt:")
+      << o.err;
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // square from the origin, and shows how the error falls as the grid is refined.
 #include <string>
 
+#include "console/command_line.h"
 #include "console/keyboard.h"
 #include "console/process.h"
 #include "console/screen.h"
@@ -21,9 +22,9 @@ const std::string usage = std::string(
     "as the grid is refined.\n"
     "\n"
     "Asks for the point on standard input: two real numbers, x and y, with a point\n"
-    "as the decimal separator. The grid of K nodes has spacing 5/K and covers [0, 5\n"
-    "- 5/K]^2, from [0, 3.75]^2 for K = 4 to [0, 4.5]^2 for K = 10; a point outside\n"
-    "it is extrapolated. Then waits for one key, and ends.\n"
+    "as the decimal separator. The grid of K nodes has spacing 5/K and covers\n"
+    "[0, 5 - 5/K]^2, from [0, 3.75]^2 for K = 4 to [0, 4.5]^2 for K = 10; a point\n"
+    "outside it is extrapolated. Then waits for one key, and ends.\n"
     "\n") + output_labels +
     "\n"
     "Exit status: 0 after a run; 2 when the point cannot be read or an argument is\n"

@@ -4,6 +4,8 @@
 #include <ostream>
 #include <string>
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include "quindle/function.h"
@@ -109,6 +111,20 @@ TEST(Quindle, TheOriginGivesNotANumberForTheError) {
   EXPECT_NE(o.out.find("kol_razb=10   y~0\np=nan%\n\n"), std::string::npos) << o.out;
 }
 
+TEST(Quindle, ANumberBelowTheSmallestFloatIsReadAsZero) {
+  // 1e-50 is nearer to 0 than to the smallest float (about 1.4e-45): the point is (0, 2),
+  // where the exact value is 16, and the run is the one for that point.
+  const auto zero = run(QUINDLE, "0 2\n", {"LC_ALL=C"});
+  ASSERT_NE(zero.out.find("Ytochn=16\n"), std::string::npos) << zero.out;
+  const std::string tiny = "0." + std::string(45, '0') + "1";  // 1e-46
+  for (const std::string& input : {std::string("1e-50 2\n"), std::string("-1e-50 2\n"), tiny + " 2\n"}) {
+    auto o = run(QUINDLE, input, {"LC_ALL=C"});
+    EXPECT_EQ(o.status, 0) << input;
+    EXPECT_EQ(o.err, "") << input;
+    EXPECT_EQ(o.out, zero.out) << input;
+  }
+}
+
 struct bad_case {
   const char* name;
   std::string input;
@@ -153,6 +169,20 @@ INSTANTIATE_TEST_SUITE_P(
                     bad_case{"CutBetweenLetters", "a" + repeated("\xd0\xb6", 25) + " 1\n",
                              "x: \"a" + repeated("\xd0\xb6", 20) + "...\" is not a number",
                              "LC_ALL=C.UTF-8"},
+                    // Characters that show as nothing, as a space, or that reorder the text
+                    // after them are escaped as the controls are: a no-break space, U+200B,
+                    // U+202E (right-to-left override), U+2066 (left-to-right isolate), and a
+                    // byte-order mark anywhere but at the very start.
+                    bad_case{"NoBreakSpace", "1.3\xc2\xa0" "2.7\n", "x: \"1.3\\xc2\\xa0" "2.7\" is not a number",
+                             "LC_ALL=C.UTF-8"},
+                    bad_case{"ZeroWidthSpace", "\xe2\x80\x8b" "1 2\n", "x: \"\\xe2\\x80\\x8b" "1\" is not a number",
+                             "LC_ALL=C.UTF-8"},
+                    bad_case{"RightToLeftOverride", "1 \xe2\x80\xae" "2\n",
+                             "y: \"\\xe2\\x80\\xae" "2\" is not a number", "LC_ALL=C.UTF-8"},
+                    bad_case{"LeftToRightIsolate", "\xe2\x81\xa6" "1 2\n",
+                             "x: \"\\xe2\\x81\\xa6" "1\" is not a number", "LC_ALL=C.UTF-8"},
+                    bad_case{"ByteOrderMarkLater", "1.5 \xef\xbb\xbf" "2.5\n",
+                             "y: \"\\xef\\xbb\\xbf" "2.5\" is not a number", "LC_ALL=C.UTF-8"},
                     // No number is that long: refused as soon as the word passes 4 KiB.
                     bad_case{"LongerThanAnyNumber", std::string(5000, '7') + " 1\n",
                              "x: \"7777777777777777777777777777777777777777...\" is not a number "
@@ -187,6 +217,28 @@ TEST(QuindleInput, AFailingReadIsNotTakenForTheEndOfInput) {
   EXPECT_EQ(o.out.find("Ytochn"), std::string::npos) << o.out;
 }
 
+TEST(QuindleInput, AByteOrderMarkAtTheVeryStartIsSkipped) {
+  // As a file saved with one begins: before the first word, or before white space.
+  for (const std::string bom_first : {"\xef\xbb\xbf" "1.3 2.7\n", "\xef\xbb\xbf\n 1.3\n2.7\n"}) {
+    auto o = run(QUINDLE, bom_first, {"LC_ALL=C.UTF-8"});
+    EXPECT_EQ(o.err, "");
+    EXPECT_EQ(o.out, prompt_utf8 + points[0].report);
+    EXPECT_EQ(o.status, 0);
+  }
+}
+
+// A message starts on a line of its own in the file that standard output writes too, as
+// `quindle <in >log 2>&1` makes it: a pipe, or a file.
+TEST(QuindleMessages, StartOnALineOfTheirOwnWhereTheOutputGoesToo) {
+  const std::string log = (std::filesystem::temp_directory_path() / (std::to_string(getpid()) + "-quindle.log")).string();
+  for (const char* redirect : {"exec \"$0\" 2>&1", "\"$0\" >\"$1\" 2>&1; s=$?; cat \"$1\"; exit $s"}) {
+    auto o = run("/bin/sh", "1.5\n", {"LC_ALL=C"}, {"-c", redirect, QUINDLE, log});
+    EXPECT_EQ(o.out, prompt_cp866 + "x=\ny=\nquindle: y: no number was given (end of input)\n") << redirect;
+    EXPECT_EQ(o.status, 2);
+  }
+  std::filesystem::remove(log);
+}
+
 TEST(Quindle, AnswersHelpAndVersionAndRejectsOtherArguments) {
   auto help = run(QUINDLE, "", {}, {"--help"});
   EXPECT_EQ(help.status, 0);
@@ -201,8 +253,8 @@ TEST(Quindle, AnswersHelpAndVersionAndRejectsOtherArguments) {
   EXPECT_EQ(version.out.rfind("quindle ", 0), 0u) << version.out;
   auto other = run(QUINDLE, "1 1\n", {}, {"-x"});
   EXPECT_EQ(other.status, 2);
-  EXPECT_NE(other.err.find("unexpected argument '-x'"), std::string::npos);
-  EXPECT_NE(other.err.find("Usage: quindle"), std::string::npos);
+  EXPECT_EQ(other.err, "quindle: unexpected argument '-x' (the program takes none)\n"
+                       "Try 'quindle --help' for more information.\n");
   EXPECT_EQ(other.out, "");
 }
 

@@ -30,9 +30,10 @@ const char* const output_labels =
 namespace {
 
 float read_or_fail(const char* what) {
-  console::coordinate c = console::read_coordinate();
-  if (!c.ok) console::fail_on_input(what, c.problem);
-  return c.value;
+  const console::coordinate c = console::read_coordinate();
+  if (c.input_failed) console::fail_on_input("cannot read the input", c.number.reason());
+  if (!c.number) console::fail_on_input(what, c.number.reason());
+  return c.number.value();
 }
 
 }  // namespace

@@ -13,9 +13,12 @@ for f in usr/bin/quindle usr/bin/plomet usr/share/man/man1/quindle.1.gz usr/shar
   [ -e "$work/root/$f" ] || { echo "missing from the package: $f"; fail=1; }
 done
 depends=$(dpkg-deb -f "$deb" Depends)
-for d in libsdl2-2.0-0 console-setup-linux; do
+for d in libsdl2-2.0-0 console-setup-linux libwayland-client0 libxkbcommon0 libdecor-0-0; do
   grep -q "$d" <<<"$depends" || { echo "no dependency on $d: $depends"; fail=1; }
 done
+# The decorations of the window on a compositor that leaves them to its clients.
+recommends=$(dpkg-deb -f "$deb" Recommends)
+grep -q libdecor-0-plugin-1-cairo <<<"$recommends" || { echo "does not recommend libdecor-0-plugin-1-cairo: $recommends"; fail=1; }
 for p in quindle plomet; do
   zcat "$work/root/usr/share/man/man1/$p.1.gz" | cmp -s - "$source/man/$p.1" ||
     { echo "the packaged manual page of $p is not man/$p.1"; fail=1; }

@@ -10,10 +10,17 @@ namespace {
 
 // libpng returns here through longjmp on a bad file, so nothing in here may need destroying;
 // `out` is filled in place.
-bool decode(png_structp png, png_infop info, std::FILE* file, png_file* out) {
+bool decode(png_structp png, png_infop info, std::FILE* file, bool as_rgb, png_file* out) {
   if (setjmp(png_jmpbuf(png))) return false;
   png_init_io(png, file);
   png_read_info(png, info);
+  if (as_rgb) {
+    png_set_expand(png);
+    png_set_strip_16(png);
+    png_set_strip_alpha(png);
+    png_set_gray_to_rgb(png);
+    png_read_update_info(png, info);
+  }
   out->width = static_cast<int>(png_get_image_width(png, info));
   out->height = static_cast<int>(png_get_image_height(png, info));
   out->bit_depth = png_get_bit_depth(png, info);
@@ -29,9 +36,7 @@ bool decode(png_structp png, png_infop info, std::FILE* file, png_file* out) {
   return true;
 }
 
-}  // namespace
-
-png_file read_png(const std::string& path) {
+png_file read(const std::string& path, bool as_rgb) {
   png_file out;
   std::FILE* file = std::fopen(path.c_str(), "rb");
   if (!file) {
@@ -40,10 +45,16 @@ png_file read_png(const std::string& path) {
   }
   png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
-  if (!info || !decode(png, info, file, &out)) out.error = "not a readable PNG: " + path;
+  if (!info || !decode(png, info, file, as_rgb, &out)) out.error = "not a readable PNG: " + path;
   png_destroy_read_struct(&png, &info, nullptr);
   std::fclose(file);
   return out;
 }
+
+}  // namespace
+
+png_file read_png(const std::string& path) { return read(path, false); }
+
+png_file read_png_as_rgb(const std::string& path) { return read(path, true); }
 
 }  // namespace harness

@@ -18,4 +18,8 @@ struct png_file {
 /// Reads the whole file; the pixels as stored, without any conversion.
 png_file read_png(const std::string& path);
 
+/// Reads the whole file as a viewer shows it: `pixels` holds 8-bit red, green and blue, three
+/// bytes a pixel, whatever the file's own kind (palette, grey, 16-bit, alpha dropped).
+png_file read_png_as_rgb(const std::string& path);
+
 }  // namespace harness

@@ -3,6 +3,8 @@
 #include <chrono>
 #include <csignal>
 #include <cstring>
+#include <fstream>
+#include <string>
 
 #include <poll.h>
 #include <pty.h>
@@ -127,14 +129,17 @@ void pty_session::hang_up() {
 
 void pty_session::signal(int sig) { kill(pid_, sig); }
 
-std::string pty_session::screen_after(const std::string& text) const {
-  auto at = screen_.find(text);
-  return at == std::string::npos ? screen_ : screen_.substr(at + text.size());
-}
-
 bool same_mode(const termios& a, const termios& b) {
   return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
          a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
+}
+
+long pty_session::peak_kb() const {
+  std::ifstream status("/proc/" + std::to_string(pid_) + "/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
+  return -1;
 }
 
 }  // namespace harness

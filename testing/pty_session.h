@@ -32,6 +32,16 @@ class pty_session {
   bool wait_key_mode(int timeout_ms = 5000);
   /// True while the program has not ended; collects output meanwhile for `ms` milliseconds.
   bool still_running_after(int ms);
+  /// Polls a condition every 10 ms for up to `timeout_ms`, collecting output meanwhile (so that
+  /// a program that writes is not held up); true once it holds.
+  template <class F>
+  bool eventually(F condition, int timeout_ms = 5000) {
+    for (int waited = 0; waited < timeout_ms; waited += 10) {
+      if (condition()) return true;
+      still_running_after(10);
+    }
+    return condition();
+  }
   /// How often the program went to sleep waiting during the next `ms` milliseconds (see
   /// wake_ups in process.h), collecting output meanwhile; -1 when it ended.
   long wake_ups_over(int ms);
@@ -42,9 +52,10 @@ class pty_session {
   void hang_up();
   /// Sends a signal to the program.
   void signal(int sig);
-  /// Bytes written after the first occurrence of `text` (all of them if it is absent).
-  std::string screen_after(const std::string& text) const;
   pid_t pid() const { return pid_; }
+  /// The most memory the running program has held at once so far (its peak resident set), in
+  /// KiB; -1 when it is not running.
+  long peak_kb() const;
 
  private:
   void drain(int timeout_ms);

@@ -1,6 +1,7 @@
 // Both programs in a real pseudo-terminal, as a person at a terminal uses them: what echoes,
 // what a key press is, and how every way out leaves the terminal. plomet runs on SDL's dummy
 // driver here, so its keys come from the terminal.
+#include <cerrno>
 #include <csignal>
 #include <iconv.h>
 #include <ostream>
@@ -67,33 +68,67 @@ TEST_P(Terminal, EchoesTheCoordinatesButNotTheKeys) {
 
 TEST_P(Terminal, AnErrorStartsOnALineOfItsOwn) {
   const std::string name = GetParam().name;
-  {
-    // End of input at the prompt: the cursor is still after "x=".
+  const struct {
+    const char* typed;
+    std::string shown;
+  } cases[] = {
+      // End of input at the prompt: the cursor is still after "x=".
+      {"\x04", "x=\r\n" + name + ": x: no number was given"},
+      // After a whole line the terminal's echo has ended the line: no empty line in between.
+      {"abc\r", "x=abc\r\n" + name + ": x: \"abc\" is not a number"},
+      // Both lines pasted at once at "x=": the terminal has echoed the second before the
+      // program writes "y=", so the cursor is after "y=" when the second is found wrong.
+      {"1.5\rabc\r", "y=\r\n" + name + ": y: \"abc\" is not a number"},
+  };
+  for (const auto& c : cases) {
     pty_session s(GetParam().path, {}, env);
     ASSERT_TRUE(s.wait_for("x=")) << s.screen();
+    s.type(c.typed);
+    EXPECT_EQ(s.wait_end(), 2);
+    EXPECT_NE(s.screen().find(c.shown), std::string::npos) << s.screen();
+  }
+}
+
+TEST_P(Terminal, AMessageIsInTheCharacterSetOfTheOutput) {
+  // The C locale writes UTF-8 to a terminal: the prompt, and a word in a message too.
+  pty_session s(GetParam().path, {}, {"LC_ALL=C", "SDL_VIDEODRIVER=dummy"});
+  ASSERT_TRUE(s.wait_for("x=")) << s.screen();
+  s.type("\xd0\xb0\xd0\xb1\xd0\xb2\r");
+  EXPECT_EQ(s.wait_end(), 2);
+  EXPECT_NE(s.screen().find("x: \"\xd0\xb0\xd0\xb1\xd0\xb2\" is not a number"), std::string::npos) << s.screen();
+}
+
+TEST_P(Terminal, ATerminalThatCannotClearGetsNoEscapeSequence) {
+  const struct {
+    const char* name;
+    std::vector<std::string> command;
+    bool clears;
+  } cases[] = {
+      {"dumb", {"/usr/bin/env", "TERM=dumb", GetParam().path}, false},
+      {"empty", {"/usr/bin/env", "TERM=", GetParam().path}, false},
+      {"unset", {"/usr/bin/env", "-u", "TERM", GetParam().path}, false},
+      {"xterm", {"/usr/bin/env", "TERM=xterm", GetParam().path}, true},
+  };
+  for (const auto& c : cases) {
+    pty_session s(c.command[0], std::vector<std::string>(c.command.begin() + 1, c.command.end()), env);
+    ASSERT_TRUE(s.wait_for("x=")) << c.name << ": " << s.screen();
+    EXPECT_EQ(s.screen().find('\x1b') != std::string::npos, c.clears) << c.name << ": " << s.screen();
     s.type("\x04");
     EXPECT_EQ(s.wait_end(), 2);
-    EXPECT_NE(s.screen().find("x=\r\n" + name + ": x: no number was given"), std::string::npos) << s.screen();
-  }
-  {
-    // After a whole line the terminal's echo has ended the line: no empty line in between.
-    pty_session s(GetParam().path, {}, env);
-    ASSERT_TRUE(s.wait_for("x=")) << s.screen();
-    s.type("abc\r");
-    EXPECT_EQ(s.wait_end(), 2);
-    EXPECT_NE(s.screen().find("x=abc\r\n" + name + ": x: \"abc\" is not a number"), std::string::npos)
-        << s.screen();
   }
 }
 
 TEST_P(Terminal, AnArrowKeyIsOneKeyPress) {
-  pty_session s(GetParam().path, {}, env);
+  // Then a shell reads what is left in the terminal: none of the last arrow's bytes.
+  pty_session s("/bin/sh", {"-c", std::string(GetParam().path) + "; read rest; echo \"rest=[$rest]\""},
+                env);
   enter_point(s);
   for (int k = 1; k < GetParam().keys; ++k) {
     s.type("\x1b[A");
     ASSERT_TRUE(s.still_running_after(60)) << "ended after " << k << " arrows";
   }
-  s.type("\x1b[A");
+  s.type("\x1b[Aafter\r");  // at once, as a paste arrives
+  EXPECT_TRUE(s.wait_for("rest=[after]")) << s.screen();
   EXPECT_EQ(s.wait_end(), 0);
   EXPECT_TRUE(harness::same_mode(s.mode(), s.initial_mode()));
 }
@@ -191,16 +226,37 @@ const encoding_case encodings[] = {
     {"UninstalledUtf8ToATerminal", {"LC_ALL=", "LC_CTYPE=", "LANG=en_US.UTF-8"}, true, "UTF-8"},
     {"UninstalledKoi8ToAPipe", {"LC_ALL=", "LC_CTYPE=ru_RU.KOI8-R", "LANG=C"}, false, "KOI8-R"},
     {"LcAllBeforeLang", {"LC_ALL=ru_RU.KOI8-R", "LC_CTYPE=", "LANG=en_US.UTF-8"}, false, "KOI8-R"},
+    // A character set without Cyrillic: a question mark for each letter. ASCII by both its
+    // names alike.
+    {"WithoutCyrillic", {"LC_ALL=", "LC_CTYPE=", "LANG=xx.ISO-8859-1"}, false, "ISO-8859-1"},
+    {"Ascii", {"LC_ALL=", "LC_CTYPE=", "LANG=xx.ASCII"}, false, "ASCII"},
+    {"AsciiByItsStandardName", {"LC_ALL=", "LC_CTYPE=", "LANG=xx.ANSI_X3.4-1968"}, false, "ASCII"},
+    // A name iconv does not know, and the character sets no terminal shows (ASCII would not
+    // stay ASCII, or letters would become escape sequences or shifts): the programs' own bytes.
+    {"Unknown", {"LC_ALL=", "LC_CTYPE=", "LANG=xx.NO-SUCH-SET"}, false, "CP866"},
+    {"Utf16", {"LC_ALL=", "LC_CTYPE=", "LANG=xx.UTF-16"}, false, "CP866"},
+    {"Utf32", {"LC_ALL=", "LC_CTYPE=", "LANG=xx.UTF-32"}, false, "CP866"},
+    {"Ucs2", {"LC_ALL=", "LC_CTYPE=", "LANG=xx.UCS-2"}, false, "CP866"},
+    {"Ebcdic", {"LC_ALL=", "LC_CTYPE=", "LANG=xx.EBCDIC-US"}, false, "CP866"},
+    {"Utf7", {"LC_ALL=", "LC_CTYPE=", "LANG=xx.UTF-7"}, false, "CP866"},
+    {"Iso2022Jp", {"LC_ALL=", "LC_CTYPE=", "LANG=ja_JP.ISO-2022-JP"}, false, "CP866"},
+    {"Utf16ToATerminal", {"LC_ALL=", "LC_CTYPE=", "LANG=xx.UTF-16"}, true, "CP866"},
 };
 
-// The prompt converted from UTF-8 by iconv.
+// The prompt converted from UTF-8 by iconv, a question mark for each letter the character set
+// lacks.
 std::string prompt_in(const char* codeset) {
   iconv_t cd = iconv_open(codeset, "UTF-8");
   std::string in = harness::prompt_utf8, out(4 * in.size(), '\0');
   char* ip = in.data();
   char* op = out.data();
   std::size_t il = in.size(), ol = out.size();
-  iconv(cd, &ip, &il, &op, &ol);
+  while (iconv(cd, &ip, &il, &op, &ol) == static_cast<std::size_t>(-1) && errno == EILSEQ && ol > 0) {
+    *op++ = '?';
+    --ol;
+    do ++ip, --il;
+    while (il > 0 && (*ip & 0xc0) == 0x80);  // the rest of the UTF-8 letter
+  }
   iconv_close(cd);
   out.resize(out.size() - ol);
   return out;

@@ -33,7 +33,7 @@ constexpr const char* configuration =
 // into the window from outside it.
 constexpr int margin = 32;
 
-weston::weston(int width, int height) : x_(width + margin, height + margin) {
+weston::weston(int width, int height, int scale) : x_(width + margin, height + margin) {
   if (!x_.ok()) return;
   char dir[] = "/tmp/weston-test-XXXXXX";
   if (!mkdtemp(dir)) return;
@@ -54,13 +54,14 @@ weston::weston(int width, int height) : x_(width + margin, height + margin) {
     setenv("DISPLAY", display.c_str(), 1);
     setenv("XDG_RUNTIME_DIR", dir_.c_str(), 1);
     unsetenv("WAYLAND_DISPLAY");
-    const std::string w = "--width=" + std::to_string(width);
-    const std::string h = "--height=" + std::to_string(height);
+    const std::string w = "--width=" + std::to_string(width / scale);
+    const std::string h = "--height=" + std::to_string(height / scale);
+    const std::string f = "--scale=" + std::to_string(scale);
     const std::string s = "--socket=" + socket_;
     const std::string c = "--config=" + ini;
     // Pixman: weston's GL renderer shows wrong colours on Xvfb.
     execlp("weston", "weston", "--backend=x11-backend.so", "--use-pixman", s.c_str(), w.c_str(),
-           h.c_str(), c.c_str(), static_cast<char*>(nullptr));
+           h.c_str(), f.c_str(), c.c_str(), static_cast<char*>(nullptr));
     _exit(127);
   }
   // Ready when the socket is there and the output shows the background.
@@ -96,6 +97,8 @@ weston::~weston() {
 std::vector<std::string> weston::client_environment() const {
   return {"WAYLAND_DISPLAY=" + socket_, "XDG_RUNTIME_DIR=" + dir_};
 }
+
+void weston::shell_binding(const char* key) { x_.press_chord(output_, {"Super_L", "Shift_L", key}); }
 
 void weston::kill_compositor() {
   if (pid_ <= 0) return;

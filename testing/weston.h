@@ -15,10 +15,11 @@ namespace harness {
 
 class weston {
  public:
-  /// Starts Xvfb and weston with an output of width x height at the screen's top left: no
-  /// panel, a plain background of background_rgb, no screen blanking. ok() tells whether both
-  /// came up.
-  weston(int width, int height);
+  /// Starts Xvfb and weston with an output of width x height pixels at the screen's top left,
+  /// at `scale` (weston --scale: each surface pixel is scale x scale output pixels, and the
+  /// output is width / scale x height / scale surface pixels): no panel, a plain background of
+  /// background_rgb, no screen blanking. ok() tells whether both came up.
+  weston(int width, int height, int scale = 1);
   ~weston();
   weston(const weston&) = delete;
   weston& operator=(const weston&) = delete;
@@ -35,6 +36,10 @@ class weston {
   Window output() const { return output_; }
   /// Ends the compositor at once, as when it crashes.
   void kill_compositor();
+  /// Presses the keys of a binding of weston's desktop shell together (the logo key, Shift
+  /// and `key`) and lets them go: m maximises the focused window or restores it, f puts it
+  /// in fullscreen or takes it out.
+  void shell_binding(const char* key);
 
  private:
   x_server x_;

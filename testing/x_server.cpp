@@ -3,6 +3,9 @@
 #include <chrono>
 #include <csignal>
 #include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
 #include <thread>
 
 #include <X11/Xatom.h>
@@ -16,16 +19,49 @@
 
 namespace harness {
 
-x_server::x_server(int width, int height, int depth) {
+x_server::x_server(int width, int height, int depth) : x_server(width, height, depth, options{}) {}
+
+namespace {
+
+// An authority file with one cookie for every display (family and number left open), and
+// Xlib told to show it; the path of the file.
+std::string make_cookie() {
+  unsigned char cookie[16];
+  std::ifstream("/dev/urandom", std::ios::binary).read(reinterpret_cast<char*>(cookie), sizeof cookie);
+  std::string entry;
+  auto field = [&entry](const void* data, std::size_t n) {
+    entry += static_cast<char>(n >> 8);
+    entry += static_cast<char>(n & 0xFF);
+    entry.append(static_cast<const char*>(data), n);
+  };
+  entry += "\xff\xff";  // FamilyWild
+  field("", 0);         // any address
+  field("", 0);         // any display number
+  field("MIT-MAGIC-COOKIE-1", 18);
+  field(cookie, sizeof cookie);
+  char path[] = "/tmp/x-server-cookie-XXXXXX";
+  const int fd = mkstemp(path);
+  if (fd < 0) return "";
+  const bool written = write(fd, entry.data(), entry.size()) == static_cast<ssize_t>(entry.size());
+  ::close(fd);
+  if (!written) return "";
+  XSetAuthorization(const_cast<char*>("MIT-MAGIC-COOKIE-1"), 18, reinterpret_cast<char*>(cookie), sizeof cookie);
+  return path;
+}
+
+}  // namespace
+
+x_server::x_server(int width, int height, int depth, options o) {
+  if (o.cookie && (authority_ = make_cookie()).empty()) return;
   // Servers started at the same time may race for the same free display; the loser exits,
   // and is started again.
   for (int attempt = 0; attempt < 10 && !display_; ++attempt) {
     kill_server();
-    start(width, height, depth);
+    start(width, height, depth, o);
   }
 }
 
-void x_server::start(int width, int height, int depth) {
+void x_server::start(int width, int height, int depth, options o) {
   name_.clear();
   int fds[2];
   if (pipe(fds) != 0) return;
@@ -38,8 +74,13 @@ void x_server::start(int width, int height, int depth) {
     dup2(devnull, 2);
     std::string fd = std::to_string(fds[1]);
     std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x" + std::to_string(depth);
-    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten",
-           "tcp", static_cast<char*>(nullptr));
+    std::vector<std::string> args = {"Xvfb", "-displayfd", fd, "-nolisten", "tcp"};
+    for (int i = 0; i < o.screens; ++i) args.insert(args.end(), {"-screen", std::to_string(i), screen});
+    if (!authority_.empty()) args.insert(args.end(), {"-auth", authority_});
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    execvp("Xvfb", argv.data());
     _exit(127);
   }
   ::close(fds[1]);
@@ -50,10 +91,16 @@ void x_server::start(int width, int height, int depth) {
     if (n > 0) name_ = ":" + std::string(number, std::strcspn(number, "\n"));
   }
   ::close(fds[0]);
+  // A request about a window that is gone, or a picture of a window partly off the screen,
+  // fails: the call says so, and the test goes on.
+  XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
   if (!name_.empty()) display_ = XOpenDisplay(name_.c_str());
 }
 
-x_server::~x_server() { kill_server(); }
+x_server::~x_server() {
+  kill_server();
+  if (!authority_.empty()) unlink(authority_.c_str());
+}
 
 void x_server::kill_server() {
   if (display_) XCloseDisplay(display_);
@@ -98,8 +145,8 @@ Window find_in(Display* d, Window parent, const std::string& title) {
 
 }  // namespace
 
-Window x_server::find(const std::string& title) {
-  return display_ ? find_in(display_, DefaultRootWindow(display_), title) : 0;
+Window x_server::find(const std::string& title, int screen) {
+  return display_ && screen < ScreenCount(display_) ? find_in(display_, RootWindow(display_, screen), title) : 0;
 }
 
 bool x_server::is_viewable(Window w) {
@@ -122,6 +169,16 @@ void x_server::press_key(Window w, const char* keysym) {
   XSync(display_, False);
   // As fast as a quick typist, no faster: a release and the next press in the same few
   // milliseconds is what auto-repeat looks like.
+  std::this_thread::sleep_for(std::chrono::milliseconds(30));
+}
+
+void x_server::press_chord(Window w, const std::vector<std::string>& keysyms) {
+  focus(w);
+  std::vector<KeyCode> codes;
+  for (const std::string& k : keysyms) codes.push_back(XKeysymToKeycode(display_, XStringToKeysym(k.c_str())));
+  for (KeyCode code : codes) XTestFakeKeyEvent(display_, code, True, 10);
+  for (auto code = codes.rbegin(); code != codes.rend(); ++code) XTestFakeKeyEvent(display_, *code, False, 10);
+  XSync(display_, False);
   std::this_thread::sleep_for(std::chrono::milliseconds(30));
 }
 
@@ -159,16 +216,79 @@ void x_server::close(Window w) {
   XSync(display_, False);
 }
 
-void x_server::resize(Window w, int width, int height) {
-  // At the top left, so that all of it stays on the screen and can be looked at.
-  XMoveResizeWindow(display_, w, 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height));
+void x_server::resize(Window w, int width, int height, int x, int y) {
+  XMoveResizeWindow(display_, w, x, y, static_cast<unsigned>(width), static_cast<unsigned>(height));
   XSync(display_, False);
 }
 
-std::pair<int, int> x_server::size(Window w) {
+area x_server::on_screen(Window w) {
   XWindowAttributes a{};
-  if (!display_ || !XGetWindowAttributes(display_, w, &a)) return {0, 0};
-  return {a.width, a.height};
+  if (!display_ || !XGetWindowAttributes(display_, w, &a)) return {};
+  int x = 0, y = 0;
+  Window child = 0;
+  XTranslateCoordinates(display_, w, a.root, 0, 0, &x, &y, &child);
+  return {x, y, a.width, a.height};
+}
+
+namespace {
+
+std::vector<long> cardinals(Display* d, Window w, const char* name, Atom type) {
+  Atom actual = 0;
+  int format = 0;
+  unsigned long n = 0, left = 0;
+  unsigned char* data = nullptr;
+  std::vector<long> items;
+  if (XGetWindowProperty(d, w, XInternAtom(d, name, False), 0, 64, False, type, &actual, &format, &n, &left,
+                         &data) == Success &&
+      data && format == 32)
+    items.assign(reinterpret_cast<long*>(data), reinterpret_cast<long*>(data) + n);
+  if (data) XFree(data);
+  return items;
+}
+
+}  // namespace
+
+std::vector<long> x_server::frame_extents(Window w) {
+  std::vector<long> e = cardinals(display_, w, "_NET_FRAME_EXTENTS", XA_CARDINAL);
+  if (e.size() != 4) e.assign(4, 0);
+  return e;
+}
+
+area x_server::screen_area() { return {0, 0, DisplayWidth(display_, 0), DisplayHeight(display_, 0)}; }
+
+area x_server::work_area() {
+  const std::vector<long> a = cardinals(display_, DefaultRootWindow(display_), "_NET_WORKAREA", XA_CARDINAL);
+  if (a.size() >= 4)
+    return {static_cast<int>(a[0]), static_cast<int>(a[1]), static_cast<int>(a[2]), static_cast<int>(a[3])};
+  return screen_area();
+}
+
+bool x_server::has_window_manager() {
+  return !cardinals(display_, DefaultRootWindow(display_), "_NET_SUPPORTING_WM_CHECK", XA_WINDOW).empty();
+}
+
+Window x_server::make_window(int width, int height) {
+  XSetWindowAttributes a{};
+  a.background_pixel = WhitePixel(display_, 0);
+  Window w = XCreateWindow(display_, DefaultRootWindow(display_), 0, 0, static_cast<unsigned>(width),
+                           static_cast<unsigned>(height), 0, CopyFromParent, InputOutput, CopyFromParent,
+                           CWBackPixel, &a);
+  XSelectInput(display_, w, KeyPressMask);
+  XMapWindow(display_, w);
+  XSync(display_, False);
+  return w;
+}
+
+Window x_server::focused() {
+  Window w = 0;
+  int revert = 0;
+  XGetInputFocus(display_, &w, &revert);
+  return w;
+}
+
+void x_server::kill_client(Window w) {
+  XKillClient(display_, w);
+  XSync(display_, False);
 }
 
 void x_server::cover(Window w) {

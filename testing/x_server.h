@@ -4,7 +4,6 @@
 
 #include <cstdint>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include <sys/types.h>
@@ -14,11 +13,23 @@ typedef unsigned long Window;
 
 namespace harness {
 
+/// A rectangle of a screen.
+struct area {
+  int x = 0, y = 0, width = 0, height = 0;
+};
+
 class x_server {
  public:
   /// Starts Xvfb on a free display with one screen of the given size and colour depth. ok()
   /// tells whether it came up.
   x_server(int width, int height, int depth = 24);
+
+  /// What else a server can be started with.
+  struct options {
+    int screens = 1;      ///< screens 0, 1, ... all of the same size and depth
+    bool cookie = false;  ///< only clients that show a cookie get in (see authority)
+  };
+  x_server(int width, int height, int depth, options o);
   ~x_server();
   x_server(const x_server&) = delete;
   x_server& operator=(const x_server&) = delete;
@@ -29,8 +40,11 @@ class x_server {
   /// Ends the server at once, as when it crashes or is shut down.
   void kill_server();
 
-  /// The window with this title (_NET_WM_NAME, else WM_NAME), or 0.
-  Window find(const std::string& title);
+  /// The file with the cookie, for XAUTHORITY; "" for a server that asks for none.
+  const std::string& authority() const { return authority_; }
+
+  /// The window with this title (_NET_WM_NAME, else WM_NAME) on the screen, or 0.
+  Window find(const std::string& title, int screen = 0);
   bool is_viewable(Window w);
   /// The window's title (_NET_WM_NAME, else WM_NAME), or "" when it has none.
   std::string title(Window w);
@@ -38,6 +52,9 @@ class x_server {
   void focus(Window w);
   /// Gives the window the keyboard focus, then presses and releases a key (XTest).
   void press_key(Window w, const char* keysym = "space");
+  /// Gives the window the focus, then presses the keys one after another, holding each, and
+  /// lets them go in the opposite order (a chord: Shift_L, a).
+  void press_chord(Window w, const std::vector<std::string>& keysyms);
   /// Gives the window the focus, then types the keys one after another, gap_ms apart, as a
   /// fast typist does: each a different key, so none of it looks like auto-repeat.
   void type_keys(Window w, const std::vector<std::string>& keysyms, int gap_ms);
@@ -47,11 +64,27 @@ class x_server {
   void click(int x, int y);
   /// Asks the window to close, as a window manager does for its close button.
   void close(Window w);
-  /// Gives the window a new size, as a person dragging its corner does, and moves it to the
-  /// top left of the screen.
-  void resize(Window w, int width, int height);
-  /// The window's size.
-  std::pair<int, int> size(Window w);
+  /// Gives the window a new size, as a person dragging its corner does, and moves it to (x, y)
+  /// of the screen, the top left unless said otherwise.
+  void resize(Window w, int width, int height, int x = 0, int y = 0);
+  /// Where the window is on its screen, inside any frame.
+  area on_screen(Window w);
+  /// The frame a window manager put round the window (_NET_FRAME_EXTENTS: left, right, top,
+  /// bottom); all 0 without one.
+  std::vector<long> frame_extents(Window w);
+  /// The whole of screen 0.
+  area screen_area();
+  /// The part of screen 0 that the panels leave free (_NET_WORKAREA), or the whole screen.
+  area work_area();
+  /// True when a window manager says it runs (_NET_SUPPORTING_WM_CHECK).
+  bool has_window_manager();
+  /// Makes and shows a window of its own at the top left of screen 0 (as a terminal's), and
+  /// returns it.
+  Window make_window(int width, int height);
+  /// The window that has the keyboard focus (0 for none, 1 for the one under the pointer).
+  Window focused();
+  /// Closes the connection of the client that made the window, as xkill does.
+  void kill_client(Window w);
   /// Puts another window over this one for a moment and takes it away again, so that the
   /// display system asks for the covered part to be drawn again.
   void cover(Window w);
@@ -62,9 +95,10 @@ class x_server {
   std::vector<std::uint32_t> pixels(Window w, int x, int y, int width, int height);
 
  private:
-  void start(int width, int height, int depth);
+  void start(int width, int height, int depth, options o);
   pid_t pid_ = -1;
   std::string name_;
+  std::string authority_;
   Display* display_ = nullptr;
 };
 

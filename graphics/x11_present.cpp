@@ -1,0 +1,149 @@
+#include "x11_present.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include "fit.h"
+#include "scaling.h"
+#include "surface.h"
+
+namespace graphics::x11 {
+namespace {
+
+// At most this many pixels are scaled and sent at once.
+constexpr int band_pixels = 1 << 18;
+
+// How a colour becomes a pixel value of the visual: each channel's top bits at its mask.
+struct channel {
+  int shift = 0, bits = 0;
+  channel() = default;
+  explicit channel(unsigned long mask) {
+    if (mask == 0) return;
+    shift = std::countr_zero(mask);
+    bits = std::popcount(mask);
+  }
+  unsigned long place(std::uint32_t value8) const {
+    const unsigned long v = bits >= 8 ? value8 << (bits - 8) : value8 >> (8 - bits);
+    return v << shift;
+  }
+};
+
+struct presenting {
+  GC gc = nullptr;
+  Visual* visual = nullptr;
+  int depth = 0;
+  channel red, green, blue;
+  bool direct = false;  // 32-bit pixels in this machine's byte order, 8 bits a channel as 0xRRGGBB
+  std::unique_ptr<scaled_picture> scaled;
+  std::vector<std::uint32_t> band;  // the scaled rows, 0xRRGGBB
+  std::vector<char> image;          // the same rows in the visual's layout, where not direct
+  bool clipped = false;
+};
+
+presenting state;
+
+bool little_endian() { return std::endian::native == std::endian::little; }
+
+bool prepare(Display* d, Window w, const XWindowAttributes& a) {
+  if (state.gc && state.visual == a.visual && state.depth == a.depth) return true;
+  if (!can_present(d, w)) return false;
+  if (!state.gc) state.gc = XCreateGC(d, w, 0, nullptr);
+  state.visual = a.visual;
+  state.depth = a.depth;
+  state.red = channel(a.visual->red_mask);
+  state.green = channel(a.visual->green_mask);
+  state.blue = channel(a.visual->blue_mask);
+  XImage* probe = XCreateImage(d, a.visual, static_cast<unsigned>(a.depth), ZPixmap, 0, nullptr, 1, 1, 32, 0);
+  state.direct = probe && probe->bits_per_pixel == 32 &&
+                 probe->byte_order == (little_endian() ? LSBFirst : MSBFirst) &&
+                 a.visual->red_mask == 0xFF0000 && a.visual->green_mask == 0xFF00 && a.visual->blue_mask == 0xFF;
+  if (probe) XDestroyImage(probe);
+  return true;
+}
+
+unsigned long pixel_of(std::uint32_t rgb) {
+  return state.red.place(rgb >> 16 & 0xFF) | state.green.place(rgb >> 8 & 0xFF) | state.blue.place(rgb & 0xFF);
+}
+
+// Sends the part `part` of the scaled picture, which lies at `at` in the window.
+void send(Display* d, Window w, const surface& picture, box at, box part) {
+  const int rows_per_band = std::max(1, band_pixels / part.w);
+  const std::size_t stride = static_cast<std::size_t>(part.w);
+  state.band.resize(stride * static_cast<std::size_t>(std::min(rows_per_band, part.h)));
+  for (int row = part.y; row < part.y + part.h; row += rows_per_band) {
+    const int rows = std::min(rows_per_band, part.y + part.h - row);
+    state.scaled->part(picture, part.x, part.w, row, rows, state.band.data());
+    XImage* image = XCreateImage(d, state.visual, static_cast<unsigned>(state.depth), ZPixmap, 0, nullptr,
+                                 static_cast<unsigned>(part.w), static_cast<unsigned>(rows), 32, 0);
+    if (!image) return;
+    if (state.direct) {
+      image->data = reinterpret_cast<char*>(state.band.data());
+    } else {
+      state.image.resize(static_cast<std::size_t>(image->bytes_per_line) * static_cast<std::size_t>(rows));
+      image->data = state.image.data();
+      for (int y = 0; y < rows; ++y)
+        for (int x = 0; x < part.w; ++x)
+          XPutPixel(image, x, y, pixel_of(state.band[static_cast<std::size_t>(y) * stride + static_cast<std::size_t>(x)]));
+    }
+    XPutImage(d, w, state.gc, image, 0, 0, at.x + part.x, at.y + row, static_cast<unsigned>(part.w),
+              static_cast<unsigned>(rows));
+    image->data = nullptr;  // ours, not Xlib's to free
+    XDestroyImage(image);
+  }
+}
+
+}  // namespace
+
+bool can_present(Display* display, Window window) {
+  XWindowAttributes a;
+  if (!XGetWindowAttributes(display, window, &a)) return false;
+  return (a.visual->c_class == TrueColor || a.visual->c_class == DirectColor) && a.depth >= 15;
+}
+
+bool present(Display* d, Window w, const surface& picture) {
+  XWindowAttributes a;
+  if (!XGetWindowAttributes(d, w, &a) || !prepare(d, w, a)) return false;
+  const box at = place_picture(a.width, a.height);
+  if (!state.scaled || state.scaled->w() != at.w || state.scaled->h() != at.h)
+    state.scaled = std::make_unique<scaled_picture>(at.w, at.h);
+
+  // Black round the picture: the server fills it, however large the window is.
+  XSetForeground(d, state.gc, pixel_of(0));
+  const XRectangle around[] = {
+      {0, 0, static_cast<unsigned short>(a.width), static_cast<unsigned short>(at.y)},
+      {0, static_cast<short>(at.y + at.h), static_cast<unsigned short>(a.width),
+       static_cast<unsigned short>(a.height - at.y - at.h)},
+      {0, static_cast<short>(at.y), static_cast<unsigned short>(at.x), static_cast<unsigned short>(at.h)},
+      {static_cast<short>(at.x + at.w), static_cast<short>(at.y),
+       static_cast<unsigned short>(a.width - at.x - at.w), static_cast<unsigned short>(at.h)},
+  };
+  XFillRectangles(d, w, state.gc, const_cast<XRectangle*>(around), 4);
+
+  // The picture, where the window lies on its screen.
+  int rx = 0, ry = 0;
+  Window child = 0;
+  XTranslateCoordinates(d, w, a.root, 0, 0, &rx, &ry, &child);
+  const int left = std::max(0, -rx - at.x), top = std::max(0, -ry - at.y);
+  const int right = std::min(at.w, WidthOfScreen(a.screen) - rx - at.x);
+  const int bottom = std::min(at.h, HeightOfScreen(a.screen) - ry - at.y);
+  const box part{left, top, right - left, bottom - top};
+  state.clipped = part.w < at.w || part.h < at.h;
+  if (part.w > 0 && part.h > 0) send(d, w, picture, at, part);
+  XFlush(d);
+  return true;
+}
+
+bool clipped() { return state.clipped; }
+
+void end_presenting(Display* display) {
+  if (state.gc) XFreeGC(display, state.gc);
+  state = presenting{};
+}
+
+}  // namespace graphics::x11

@@ -1,0 +1,179 @@
+// plomet's window on the X11 desktops people use, each a real one on a private X server:
+// forwarded over ssh -X and -Y from an sshd on the loopback; under icewm with its taskbar and
+// openbox with its title bars, at the usual sizes and on screens smaller than the picture; on
+// the second screen of a server; and on a bare server, where nobody else gives the keyboard
+// focus back.
+#include <algorithm>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "testing/pty_session.h"
+#include "testing/scene_probes.h"
+#include "testing/sshd.h"
+#include "testing/window_manager.h"
+#include "testing/x_server.h"
+
+namespace {
+
+using harness::pty_session;
+using harness::x_server;
+
+const std::vector<std::string> plomet_env = {"LC_ALL=C", "SDL_VIDEODRIVER=", "WAYLAND_DISPLAY=",
+                                             "ASAN_OPTIONS=detect_leaks=0"};
+
+// plomet started on a display, taken to its first key wait: the point typed, the report
+// written, the window shown.
+struct plomet_at_first_wait {
+  plomet_at_first_wait(x_server& server, const std::string& display, int screen = 0) : x(server) {
+    std::vector<std::string> env = plomet_env;
+    env.push_back("DISPLAY=" + display);
+    if (!x.authority().empty()) env.push_back("XAUTHORITY=" + x.authority());
+    session = std::make_unique<pty_session>(PLOMET, std::vector<std::string>{}, env);
+    reach_first_wait(screen);
+  }
+  // The same through ssh: `program` with `args`, which run plomet at the other end.
+  plomet_at_first_wait(x_server& server, const std::string& program, const std::vector<std::string>& args)
+      : x(server) {
+    session = std::make_unique<pty_session>(
+        program, args, std::vector<std::string>{"DISPLAY=" + x.name(), "XAUTHORITY=" + x.authority()});
+    reach_first_wait(0);
+  }
+
+  void reach_first_wait(int screen) {
+    ASSERT_TRUE(session->wait_for("x=", 10000)) << session->screen();
+    session->type("1.3\r2.7\r");
+    ASSERT_TRUE(session->wait_for("p=0.000203%")) << session->screen();
+    ASSERT_TRUE(eventually([&] { return (window = x.find("plomet - key 1 of 7 draws the axes", screen)) != 0; }));
+    ASSERT_TRUE(eventually([&] { return x.is_viewable(window); })) << "shown at the first wait";
+  }
+
+  template <class F>
+  bool eventually(F condition) {
+    return session->eventually(condition);
+  }
+
+  x_server& x;
+  std::unique_ptr<pty_session> session;
+  Window window = 0;
+};
+
+// ---- over ssh -----------------------------------------------------------------------------
+
+class PlometOverSsh : public testing::TestWithParam<const char*> {};
+
+TEST_P(PlometOverSsh, DrawsTheSceneAndEndsWithStatusZero) {
+  // A server that lets in only clients with its cookie, as a desktop's does: ssh -X then asks
+  // it for an untrusted cookie of its own.
+  x_server x(1024, 768, 24, {.cookie = true});
+  ASSERT_TRUE(x.ok()) << "Xvfb did not start";
+  harness::sshd server;
+  ASSERT_TRUE(server.ok()) << server.log();
+  std::string command = "env";
+  for (const std::string& e : plomet_env) command += " " + e;
+  command += std::string(" ") + PLOMET;
+  plomet_at_first_wait p(x, "/usr/bin/ssh", server.ssh_args(GetParam(), command));
+  if (HasFatalFailure()) return;
+  for (const harness::probe& layer : harness::layer_probes) {
+    x.press_key(p.window);
+    EXPECT_TRUE(p.eventually([&] { return x.pixel(p.window, layer.x, layer.y) == layer.rgb; }))
+        << layer.x << "," << layer.y << "\n" << p.session->screen();
+  }
+  x.press_key(p.window);
+  EXPECT_EQ(p.session->wait_end(), 0) << p.session->screen();
+  EXPECT_EQ(p.session->screen().find("plomet:"), std::string::npos) << p.session->screen();
+}
+
+INSTANTIATE_TEST_SUITE_P(Forwarding, PlometOverSsh, testing::Values("-X", "-Y"),
+                         [](const auto& p) { return std::string(p.param[1] == 'X' ? "Untrusted" : "Trusted"); });
+
+// ---- under a window manager ---------------------------------------------------------------
+
+struct desktop {
+  const char* name;
+  harness::window_manager::kind manager;
+  int width, height;
+};
+
+void PrintTo(const desktop& d, std::ostream* os) { *os << d.name; }
+
+class PlometOnADesktop : public testing::TestWithParam<desktop> {};
+
+TEST_P(PlometOnADesktop, TheFramedWindowLiesInTheWorkAreaAtTheLargestScaleAndShowsTheWholePicture) {
+  const desktop& d = GetParam();
+  x_server x(d.width, d.height);
+  ASSERT_TRUE(x.ok()) << "Xvfb did not start";
+  harness::window_manager manager(d.manager, x);
+  ASSERT_TRUE(manager.ok()) << d.name << " did not start";
+  const harness::area work = x.work_area();
+  plomet_at_first_wait p(x, x.name());
+  if (HasFatalFailure()) return;
+
+  // The window as the window manager placed it, with its frame round it.
+  std::vector<long> f;
+  ASSERT_TRUE(p.eventually([&] { return (f = x.frame_extents(p.window)) != std::vector<long>(4, 0); }))
+      << "the window manager framed the window";
+  harness::area w;
+  auto placed = [&] {
+    w = x.on_screen(p.window);
+    return w.x - f[0] >= work.x && w.y - f[2] >= work.y && w.x + w.width + f[1] <= work.x + work.width &&
+           w.y + w.height + f[3] <= work.y + work.height;
+  };
+  EXPECT_TRUE(p.eventually(placed)) << "window " << w.width << "x" << w.height << " at " << w.x << "," << w.y
+                                    << ", frame " << f[0] << " " << f[1] << " " << f[2] << " " << f[3]
+                                    << ", work area " << work.width << "x" << work.height << " at " << work.x
+                                    << "," << work.y;
+  // The largest whole scale whose framed window fits; below scale 1, as large as fits.
+  const int room_w = work.width - static_cast<int>(f[0] + f[1]), room_h = work.height - static_cast<int>(f[2] + f[3]);
+  const int scale = std::min(room_w / 640, room_h / 480);
+  if (scale >= 1) {
+    EXPECT_EQ(w.width, 640 * scale);
+    EXPECT_EQ(w.height, 480 * scale);
+  } else {
+    EXPECT_TRUE(w.width >= room_w - 1 || w.height >= room_h - 1) << w.width << "x" << w.height;
+  }
+
+  x.press_key(p.window);  // the axes
+  EXPECT_TRUE(p.eventually([&] {
+    return harness::whole_picture_shows(x.pixels(p.window, 0, 0, w.width, w.height), w.width, w.height).empty();
+  })) << harness::whole_picture_shows(x.pixels(p.window, 0, 0, w.width, w.height), w.width, w.height);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Desktops, PlometOnADesktop,
+    testing::Values(desktop{"IcewmTaskbar1280x1024", harness::window_manager::icewm, 1280, 1024},
+                    desktop{"IcewmTaskbar1920x1440", harness::window_manager::icewm, 1920, 1440},
+                    // Room for 2x, but not with the title bar above it.
+                    desktop{"OpenboxTitleBar1300x970", harness::window_manager::openbox, 1300, 970},
+                    desktop{"Openbox800x480", harness::window_manager::openbox, 800, 480},
+                    desktop{"Openbox320x240", harness::window_manager::openbox, 320, 240}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+// ---- a bare server ------------------------------------------------------------------------
+
+TEST(PlometOnABareServer, OpensOnTheScreenThatDisplayNames) {
+  x_server x(800, 600, 24, {.screens = 2});
+  ASSERT_TRUE(x.ok()) << "Xvfb did not start";
+  plomet_at_first_wait p(x, x.name() + ".1", 1);
+  if (HasFatalFailure()) return;
+  EXPECT_EQ(x.find("plomet - key 1 of 7 draws the axes", 0), 0u) << "nothing on screen 0";
+  x.press_key(p.window);
+  EXPECT_TRUE(p.eventually([&] { return x.pixel(p.window, 160, 200) == 0xFFFFFF; }));
+}
+
+TEST(PlometOnABareServer, GivesTheKeyboardFocusBackAsItWas) {
+  x_server x(1024, 768);
+  ASSERT_TRUE(x.ok()) << "Xvfb did not start";
+  const Window terminal = x.make_window(300, 200);
+  x.focus(terminal);
+  plomet_at_first_wait p(x, x.name());
+  if (HasFatalFailure()) return;
+  for (int k = 0; k < 7; ++k) x.press_key(p.window);  // each gives plomet's window the focus
+  EXPECT_EQ(p.session->wait_end(), 0) << p.session->screen();
+  EXPECT_EQ(x.focused(), terminal);
+}
+
+}  // namespace

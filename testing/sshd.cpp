@@ -1,0 +1,136 @@
+#include "sshd.h"
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <pwd.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "process.h"
+
+namespace harness {
+namespace {
+
+// A port that was free a moment ago on the loopback.
+int free_port() {
+  const int s = socket(AF_INET, SOCK_STREAM, 0);
+  if (s < 0) return 0;
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t n = sizeof a;
+  int port = 0;
+  if (bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
+      getsockname(s, reinterpret_cast<sockaddr*>(&a), &n) == 0)
+    port = ntohs(a.sin_port);
+  close(s);
+  return port;
+}
+
+std::string read_file(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+const char* user_name() {
+  const passwd* pw = getpwuid(getuid());
+  return pw ? pw->pw_name : "root";
+}
+
+}  // namespace
+
+sshd::sshd() {
+  char dir[] = "/tmp/sshd-test-XXXXXX";
+  if (!mkdtemp(dir)) return;
+  dir_ = dir;
+  for (const char* key : {"host_key", "user_key"}) {
+    const outcome made = run("/usr/bin/ssh-keygen", "", {},
+                             {"-q", "-t", "ed25519", "-N", "", "-C", key, "-f", dir_ + "/" + key});
+    if (made.status != 0) return;
+  }
+  std::filesystem::copy_file(dir_ + "/user_key.pub", dir_ + "/authorized_keys");
+  // sshd run by root separates its privileges into this folder, which a machine that never
+  // started the ssh service lacks.
+  if (getuid() == 0) mkdir("/run/sshd", 0755);
+  for (int attempt = 0; attempt < 10 && !ok(); ++attempt) start(free_port());
+}
+
+bool sshd::start(int port) {
+  if (port <= 0) return false;
+  std::ofstream(dir_ + "/sshd_config")
+      << "ListenAddress 127.0.0.1:" << port << "\n"
+      << "HostKey " << dir_ << "/host_key\n"
+      << "AuthorizedKeysFile " << dir_ << "/authorized_keys\n"
+      << "PidFile none\n"
+      << "UsePAM no\n"
+      << "StrictModes no\n"
+      << "PermitRootLogin prohibit-password\n"
+      << "PasswordAuthentication no\n"
+      << "KbdInteractiveAuthentication no\n"
+      << "X11Forwarding yes\n"
+      << "X11UseLocalhost yes\n"
+      << "XAuthLocation /usr/bin/xauth\n"
+      // The cookie of the forwarded display, in a file of this server's own.
+      << "SetEnv XAUTHORITY=" << dir_ << "/xauthority\n"
+      << "PrintMotd no\n"
+      << "PrintLastLog no\n";
+  std::ofstream(dir_ + "/known_hosts") << "[127.0.0.1]:" << port << " " << read_file(dir_ + "/host_key.pub");
+  const std::string log = dir_ + "/sshd.log";
+  pid_ = fork();
+  if (pid_ == 0) {
+    const int devnull = open("/dev/null", O_RDWR);
+    const int out = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    dup2(devnull, 0);
+    dup2(out, 1);
+    dup2(out, 2);
+    const std::string config = dir_ + "/sshd_config";
+    execl("/usr/sbin/sshd", "/usr/sbin/sshd", "-D", "-e", "-f", config.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  for (int i = 0; i < 500; ++i) {
+    if (read_file(log).find("Server listening") != std::string::npos) {
+      port_ = port;
+      return true;
+    }
+    if (waitpid(pid_, nullptr, WNOHANG) == pid_) break;  // the port was taken meanwhile
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  if (waitpid(pid_, nullptr, WNOHANG) == 0) {
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+  }
+  pid_ = -1;
+  return false;
+}
+
+sshd::~sshd() {
+  if (pid_ > 0) {
+    kill(pid_, SIGTERM);
+    waitpid(pid_, nullptr, 0);
+  }
+  if (!dir_.empty()) std::filesystem::remove_all(dir_);
+}
+
+std::string sshd::log() const { return read_file(dir_ + "/sshd.log"); }
+
+std::vector<std::string> sshd::ssh_args(const std::string& forwarding, const std::string& command) const {
+  return {"-F", "/dev/null", "-p", std::to_string(port_), "-i", dir_ + "/user_key",
+          "-o", "IdentitiesOnly=yes", "-o", "UserKnownHostsFile=" + dir_ + "/known_hosts",
+          "-o", "StrictHostKeyChecking=yes", "-o", "BatchMode=yes",
+          "-o", "XAuthLocation=/usr/bin/xauth", "-o", "LogLevel=ERROR",
+          "-tt", forwarding, std::string(user_name()) + "@127.0.0.1", command};
+}
+
+}  // namespace harness
