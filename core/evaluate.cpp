@@ -114,7 +114,6 @@ void along_x(float* block0, int c) {
     }
   if (p % V != 0) {
     const int last = p - p % V;
-#pragma GCC unroll 8
     for (; p % V != 0; ++p) pair[p] = vec{};
     store_strip(last);
   }
@@ -154,6 +153,22 @@ constexpr auto inverse_factorial = [] {
   return f;
 }();
 
+// The float nearest to x. For a double, the rounding is an instruction of its own that no
+// optimisation can take away: GCC 12's vectoriser, packing two steps of a chain of products
+// like the one below into one vector, has dropped the rounding of a cast between them (at -O3
+// in a test of the chain alone, and in this one under -fsanitize=pointer-overflow). The
+// extended format, which is never packed, keeps the cast.
+float to_float(double x) {
+  float f;
+#if defined(__AVX__)
+  asm("vcvtsd2ss %1, %1, %0" : "=x"(f) : "x"(x));
+#else
+  asm("xorps %0, %0\n\tcvtsd2ss %1, %0" : "=&x"(f) : "x"(x));  // no wait on the register's old value
+#endif
+  return f;
+}
+float to_float(ext x) { return static_cast<float>(x); }
+
 // The sum of the terms of total order 1..N, added to z[0][0], from the table d of M x Nc
 // nodes: the difference of order a along x and b along y at node (0, 0) is the first row of
 // block b, at pair (a, 0).
@@ -169,9 +184,9 @@ float newton_sum(const float* d, std::ptrdiff_t M, std::ptrdiff_t Nc, float P, f
   float s = z[0][0];
 #pragma GCC unroll 10
   for (int i = 1; i <= N; ++i) {
-    product[i] = static_cast<float>(product[i - 1] * (static_cast<real>(P) - (i - 1)));
+    product[i] = to_float(product[i - 1] * (static_cast<real>(P) - (i - 1)));
 #pragma GCC unroll 10
-    for (int j = i - 1; j >= 0; --j) product[j] = static_cast<float>(product[j] * (static_cast<real>(Q) - (i - 1 - j)));
+    for (int j = i - 1; j >= 0; --j) product[j] = to_float(product[j] * (static_cast<real>(Q) - (i - 1 - j)));
     float s_ = 0;
 #pragma GCC unroll 10
     for (int j = 0; j <= i; ++j) {
