@@ -5,21 +5,27 @@
 set -u
 build=$1 fortify=$2
 . "$(dirname "$0")/make_package.sh"
+. "$(dirname "$0")/checks.sh"
 # Warnings fixed once, kept fixed (the hardening tags are only informational in lintian):
 # description lines that fit a terminal, hardened binaries, manual pages that render.
-fixed='extended-description-line-too-long|hardening-no-(relro|bindnow|pie|stackprotector)'
-fixed+='|binary-without-manpage|manpage-has-errors-from-man|manpage-has-bad-whatis-entry'
-[ "$fortify" = fortified ] && fixed+='|hardening-no-fortify-functions'
+fixed=(extended-description-line-too-long hardening-no-relro hardening-no-bindnow hardening-no-pie
+       hardening-no-stackprotector binary-without-manpage manpage-has-errors-from-man
+       manpage-has-bad-whatis-entry)
+[ "$fortify" = fortified ] && fixed+=(hardening-no-fortify-functions)
 # Status 2 only says that an error was found, which the report below shows.
 report=$(lintian --display-info --tag-display-limit 0 "$deb" 2>&1)
 status=$?
 if [ "$status" != 0 ] && [ "$status" != 2 ]; then
-  echo "lintian could not check the package (status $status):"; echo "$report"; exit 1
+  echo "$report"
+  check "lintian could check the package (status $status)" false
+  summary lintian
+  exit 1
 fi
-found=$(grep -E "^E: |^[WI]: [^ ]+ ($fixed)( |$)" <<<"$report")
-if [ -n "$found" ]; then
-  echo "lintian found:"; echo "$found"
-  echo "lintian: 0 passed, 1 failed"; exit 1
-fi
-echo "$report" | grep -E '^[EWI]: ' | sed 's/^/accepted: /'
-echo "lintian: 1 passed, 0 failed"
+# One check for the errors, and one for each of the warnings fixed once.
+check "lintian found errors: $(grep '^E: ' <<<"$report")" lacks '^E: ' <<<"$report"
+for tag in "${fixed[@]}"; do
+  check "lintian found: $(grep -E "^[WI]: [^ ]+ $tag( |$)" <<<"$report")" \
+    lacks -E "^[WI]: [^ ]+ $tag( |$)" <<<"$report"
+done
+[ "$failed" = 0 ] && grep -E '^[EWI]: ' <<<"$report" | sed 's/^/accepted: /'
+summary lintian

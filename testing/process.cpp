@@ -45,6 +45,11 @@ long wake_ups(int pid) {
 
 namespace {
 
+// How long a child may say nothing before it is taken for hung and killed. Generous: some
+// tests read tens of megabytes before they write, several times slower under the sanitizers
+// and on a machine busy with the rest of the suite.
+constexpr int silence_limit_ms = 60000;
+
 outcome run_child(const std::string& program, const std::string& input,
                   const std::vector<std::string>& env, const std::vector<std::string>& args,
                   bool output_closed, const std::vector<int>& closed = {},
@@ -98,7 +103,7 @@ outcome run_child(const std::string& program, const std::string& input,
     if (out_open) fds[n++] = {out[0], POLLIN, 0};
     if (err_open) fds[n++] = {err[0], POLLIN, 0};
     if (to_child >= 0) fds[n++] = {to_child, POLLOUT, 0};
-    if (poll(fds, n, 10000) <= 0) break;  // a child that hangs fails the test, not the run
+    if (poll(fds, n, silence_limit_ms) <= 0) break;  // a child that hangs fails the test, not the run
     for (int i = 0; i < n; ++i) {
       if (!fds[i].revents) continue;
       if (fds[i].fd == to_child) {

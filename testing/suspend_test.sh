@@ -10,6 +10,14 @@ socket="suspend-$$"
 tm() { tmux -L "$socket" -f /dev/null "$@"; }
 cleanup() { tm kill-server 2>/dev/null; rm -rf "$work"; }
 trap cleanup EXIT
+. "$(dirname "$0")/checks.sh"
+# Ends at a step that did not happen, which counts as one more failed check.
+give_up() {
+  check "$1" false
+  tm capture-pane -p -t t
+  summary "suspend and resume"
+  exit 1
+}
 
 # Waits until the pane shows a line matching $1 (at most 5 s).
 wait_screen() {
@@ -17,7 +25,7 @@ wait_screen() {
     tm capture-pane -p -t t | grep -q -- "$1" && return 0
     sleep 0.05
   done
-  echo "not seen: $1"; tm capture-pane -p -t t; exit 1
+  give_up "not seen: $1"
 }
 
 # The pane's terminal, and the program's process once it runs.
@@ -30,7 +38,7 @@ wait_until() {
     "$@" && return 0
     sleep 0.01
   done
-  echo "never: $*"; tm capture-pane -p -t t; exit 1
+  give_up "never: $*"
 }
 # The program waits for a key: it runs, in the foreground, with the terminal in key mode.
 wait_key_wait() { wait_until running; wait_until key_mode; }
@@ -67,11 +75,10 @@ wait_key_wait
 tm send-keys -t t k
 wait_screen '^finished$'
 screen=$(tm capture-pane -p -t t)
-fail=0
-grep -q '^status=0$' <<<"$screen" || { echo "program did not end with status 0"; fail=1; }
-cmp -s "$work/before" "$work/stopped" || { echo "settings while stopped differ"; fail=1; }
-cmp -s "$work/before" "$work/after" || { echo "settings after the end differ"; fail=1; }
+check "program did not end with status 0" grep -q '^status=0$' <<<"$screen"
+check "settings while stopped differ" cmp -s "$work/before" "$work/stopped"
+check "settings after the end differ" cmp -s "$work/before" "$work/after"
 # After `fg` the shell names the job and the program prints nothing more: no echo of the keys.
-[ "$(sed -n '/^ready> fg;/,/^status=/p' <<<"$screen" | wc -l)" = 3 ] || { echo "a key press was echoed"; fail=1; }
-[ "$fail" = 0 ] || { echo "$screen"; exit 1; }
-echo "suspend and resume: 1 passed, 0 failed"
+check "a key press was echoed" [ "$(sed -n '/^ready> fg;/,/^status=/p' <<<"$screen" | wc -l)" = 3 ]
+[ "$failed" = 0 ] || echo "$screen"
+summary "suspend and resume"

@@ -52,6 +52,10 @@ std::string make_cookie() {
 }  // namespace
 
 x_server::x_server(int width, int height, int depth, options o) {
+  // A server that loses the race below may accept the connection and close it; writing to it
+  // must fail the attempt (Xlib then gives no display, and the server is started again), not
+  // end the test with SIGPIPE.
+  std::signal(SIGPIPE, SIG_IGN);
   if (o.cookie && (authority_ = make_cookie()).empty()) return;
   // Servers started at the same time may race for the same free display; the loser exits,
   // and is started again.
