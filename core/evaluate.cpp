@@ -1,16 +1,17 @@
 // The evaluation behind newton_2, compiled twice: once for every x86-64 processor (SSE2) and
 // once with -mavx2. Both builds do the same float operations in the same order; they differ in
-// the width of the vectors the compiler uses, and in how a block of the table is turned on its
-// side (4 x 4 or 8 x 8 floats in registers).
+// the width V of the vectors that carry V columns or V pairs of the table at a time, and in the
+// turning of V x V floats on their side, the one step written for each width.
 #include <array>
+#include <cstddef>
 #include <cstring>
 #include <utility>
 
 #include <immintrin.h>
 
+#include "builds.h"
 #include "extended.h"
 #include "newton_2.h"
-#include "paths.h"
 
 #if defined(__AVX2__)
 #define NEWTON_2_BUILD newton_2_avx2
@@ -22,52 +23,15 @@ namespace core {
 
 namespace {
 
-constexpr int kMax = 10;
-// out[t] = in[t + step] - in[t] for t < length; the two runs do not overlap. One float
-// subtraction per entry gives the float the extended evaluation would store.
-void difference(float* __restrict out, const float* __restrict in, int step, int length) {
-  for (int t = 0; t < length; ++t) out[t] = in[t + step] - in[t];
-}
+constexpr int kMax = grid_size;
 
-// Turns a V x V block on its side in registers: reads V rows of V floats, `in_step` apart,
-// and writes them as V columns, `out_step` apart.
+// The width of the vectors: 8 floats with AVX2, 4 with SSE2.
 #if defined(__AVX2__)
 constexpr int V = 8;
-void transpose(const float* in, int in_step, float* out, int out_step) {
-  // Rows q and q + 4 share a register, [row q, columns 0-3 | row q + 4, columns 0-3], and the
-  // same for columns 4-7, so that what remains are shuffles within 128-bit lanes.
-  __m256 r[8];
-  for (int q = 0; q < 4; ++q) {
-    const float* top = in + q * in_step;
-    const float* bottom = in + (q + 4) * in_step;
-    r[q] = _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(top)), _mm_loadu_ps(bottom), 1);
-    r[q + 4] = _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(top + 4)), _mm_loadu_ps(bottom + 4), 1);
-  }
-  for (int h = 0; h < 8; h += 4) {
-    const __m256 t0 = _mm256_unpacklo_ps(r[h], r[h + 1]), t1 = _mm256_unpackhi_ps(r[h], r[h + 1]);
-    const __m256 t2 = _mm256_unpacklo_ps(r[h + 2], r[h + 3]), t3 = _mm256_unpackhi_ps(r[h + 2], r[h + 3]);
-    _mm256_storeu_ps(out + (h + 0) * out_step, _mm256_shuffle_ps(t0, t2, 0x44));
-    _mm256_storeu_ps(out + (h + 1) * out_step, _mm256_shuffle_ps(t0, t2, 0xEE));
-    _mm256_storeu_ps(out + (h + 2) * out_step, _mm256_shuffle_ps(t1, t3, 0x44));
-    _mm256_storeu_ps(out + (h + 3) * out_step, _mm256_shuffle_ps(t1, t3, 0xEE));
-  }
-}
 #else
 constexpr int V = 4;
-void transpose(const float* in, int in_step, float* out, int out_step) {
-  __m128 r0 = _mm_loadu_ps(in), r1 = _mm_loadu_ps(in + in_step), r2 = _mm_loadu_ps(in + 2 * in_step),
-         r3 = _mm_loadu_ps(in + 3 * in_step);
-  _MM_TRANSPOSE4_PS(r0, r1, r2, r3);
-  _mm_storeu_ps(out, r0);
-  _mm_storeu_ps(out + out_step, r1);
-  _mm_storeu_ps(out + 2 * out_step, r2);
-  _mm_storeu_ps(out + 3 * out_step, r3);
-}
 #endif
-
-// Vectors of V floats, and of V lane numbers.
 using vec = float __attribute__((vector_size(V * sizeof(float))));
-using lanes = int __attribute__((vector_size(V * sizeof(int))));
 
 vec load(const float* p) {
   vec v;
@@ -77,32 +41,103 @@ vec load(const float* p) {
 
 void store(float* p, vec v) { std::memcpy(p, &v, sizeof v); }
 
-template <int... t>
-constexpr lanes numbered(std::integer_sequence<int, t...>) {
-  return lanes{t...};
+// Turns V vectors of V floats on their side in registers: afterwards r[c][q] is what r[q][c]
+// was.
+#if defined(__AVX2__)
+[[gnu::always_inline]] inline void transpose(vec (&r)[8]) {
+  // Within each 128-bit half the four 4 x 4 blocks are turned; then the two blocks off the
+  // diagonal change places.
+  __m256 t[8], u[8];
+  for (int q = 0; q < 8; q += 2) {
+    t[q] = _mm256_unpacklo_ps(r[q], r[q + 1]);
+    t[q + 1] = _mm256_unpackhi_ps(r[q], r[q + 1]);
+  }
+  for (int q = 0; q < 8; q += 4) {
+    u[q] = _mm256_shuffle_ps(t[q], t[q + 2], 0x44);
+    u[q + 1] = _mm256_shuffle_ps(t[q], t[q + 2], 0xEE);
+    u[q + 2] = _mm256_shuffle_ps(t[q + 1], t[q + 3], 0x44);
+    u[q + 3] = _mm256_shuffle_ps(t[q + 1], t[q + 3], 0xEE);
+  }
+  for (int q = 0; q < 4; ++q) {
+    r[q] = _mm256_permute2f128_ps(u[q], u[q + 4], 0x20);
+    r[q + 4] = _mm256_permute2f128_ps(u[q], u[q + 4], 0x31);
+  }
 }
-constexpr lanes lane = numbered(std::make_integer_sequence<int, V>());
+#else
+[[gnu::always_inline]] inline void transpose(vec (&r)[4]) {
+  __m128 r0 = r[0], r1 = r[1], r2 = r[2], r3 = r[3];
+  _MM_TRANSPOSE4_PS(r0, r1, r2, r3);
+  r[0] = r0, r[1] = r1, r[2] = r2, r[3] = r3;
+}
+#endif
 
-// Floats in a row, padded to whole vectors.
-constexpr int padded(int floats) { return (floats + V - 1) / V * V; }
+// Pairs (order a along x, node i along x) in the order of a row of the table: all nodes of
+// order 0, then those of order 1, and so on; with M nodes along x, order a has M - a of them.
+constexpr int pairs(int M) { return M * (M + 1) / 2; }
+constexpr std::ptrdiff_t first_pair(std::ptrdiff_t a, std::ptrdiff_t M) { return a * M - a * (a - 1) / 2; }
 
-// The largest table: pairs (order along x, node) and rows of along_x and d at m = n = 10.
-constexpr int kPairs = kMax * (kMax + 1) / 2;
-constexpr int kWidth = padded(kMax), kStride = padded(kPairs);
+// Floats in a row of the table, whatever the size: the pairs of the largest grid, padded to
+// whole vectors of either width.
+constexpr int kRow = (pairs(kMax) + 7) / 8 * 8;
 
-// The row's last kMax % V floats, the last V floats of the row moved down to the first lanes,
-// the other lanes zero.
-template <int... t>
-vec row_tail(const float* row, std::integer_sequence<int, t...>) {
-  constexpr int tail = kMax % V;
-  return __builtin_shufflevector(load(row + kMax - V), vec{}, (t < tail ? V - tail + t : V)...);
+// The first row of block b, with Nc nodes along y: block b' has Nc - b' rows.
+constexpr std::ptrdiff_t block_row(std::ptrdiff_t b, std::ptrdiff_t Nc) { return b * Nc - b * (b - 1) / 2; }
+
+// Block 0 of the table, the pure differences along x, for the V nodes along y from c: the
+// columns c..c+V-1 of the M rows of z. Each pair is one vector of those V columns; the pairs
+// of order a are those of order a-1 one node further on, minus those. As soon as V pairs of a
+// row are there, they are turned on their side and stored as the rows c + q, q >= kFirst, of
+// block 0, so that the vectors stay in registers. Zeros fill the last V pairs past the last
+// pair, and so the padding of those rows in every block.
+template <int M, int kFirst>
+void along_x(float* block0, int c) {
+  float* const column = block0 + c * kRow;
+  vec pair[pairs(M) + V];
+  auto store_strip = [&](int p) {  // pairs p..p+V-1
+    vec r[V];
+    for (int q = 0; q < V; ++q) r[q] = pair[p + q];
+    transpose(r);
+    for (int q = kFirst; q < V; ++q) store(column + q * kRow + p, r[q]);
+  };
+  int p = 0;
+#pragma GCC unroll 10
+  for (int i = 0; i < M; ++i, ++p) {
+    pair[p] = load(&z[i][c]);
+    if (p % V == V - 1) store_strip(p + 1 - V);
+  }
+#pragma GCC unroll 10
+  for (int a = 1; a < M; ++a)
+#pragma GCC unroll 10
+    for (int i = 0; i < M - a; ++i, ++p) {
+      pair[p] = pair[p - (M - a)] - pair[p - (M - a + 1)];
+      if (p % V == V - 1) store_strip(p + 1 - V);
+    }
+  if (p % V != 0) {
+    const int last = p - p % V;
+    for (; p % V != 0; ++p) pair[p] = vec{};
+    store_strip(last);
+  }
 }
 
-// z[i][c..c+V-1], with zeros past the last node (j <= n - 1 = columns - 1), read without going
-// past the end of a row of z.
-vec grid_row(int i, int c, int columns) {
-  const vec v = c + V <= kMax ? load(&z[i][c]) : row_tail(z[i], std::make_integer_sequence<int, V>());
-  return lane < columns - c ? v : vec{};
+// Every further block, V pairs at a time: the Nc rows of block 0 of a strip in registers, and
+// row j of block b the row j+1 of block b-1 minus its row j, stored as it is made. Block b
+// follows block b-1, so the rows of a strip are stored in the order they lie.
+template <int Nc>
+void along_y(float* d, int strips) {
+  for (int s = 0; s < strips; ++s) {
+    float* const strip = d + s * V;
+    vec row[Nc];
+#pragma GCC unroll 10
+    for (int j = 0; j < Nc; ++j) row[j] = load(strip + j * kRow);
+    int out = Nc;
+#pragma GCC unroll 10
+    for (int b = 1; b < Nc; ++b)
+#pragma GCC unroll 10
+      for (int j = 0; j < Nc - b; ++j, ++out) {
+        row[j] = row[j + 1] - row[j];
+        store(strip + out * kRow, row[j]);
+      }
+  }
 }
 
 constexpr auto binomial = [] {
@@ -118,6 +153,80 @@ constexpr auto inverse_factorial = [] {
   return f;
 }();
 
+// The float nearest to x. For a double, the rounding is an instruction of its own that no
+// optimisation can take away: GCC 12's vectoriser, packing two steps of a chain of products
+// like the one below into one vector, has dropped the rounding of a cast between them (at -O3
+// in a test of the chain alone, and in this one under -fsanitize=pointer-overflow). The
+// extended format, which is never packed, keeps the cast.
+float to_float(double x) {
+  float f;
+#if defined(__AVX__)
+  asm("vcvtsd2ss %1, %1, %0" : "=x"(f) : "x"(x));
+#else
+  asm("xorps %0, %0\n\tcvtsd2ss %1, %0" : "=&x"(f) : "x"(x));  // no wait on the register's old value
+#endif
+  return f;
+}
+float to_float(ext x) { return static_cast<float>(x); }
+
+// The sum of the terms of total order 1..N, added to z[0][0], from the table d of M x Nc
+// nodes: the difference of order a along x and b along y at node (0, 0) is the first row of
+// block b, at pair (a, 0).
+//
+// F(P, Q, i, j) multiplies the factors of P first, then those of Q, so it grows from
+// F(P, Q, i - 1, j) by one factor of Q, and F(P, Q, i, i) from F(P, Q, i - 1, i - 1) by one of
+// P: product[j] holds F(P, Q, i, j), rounded to a float at every step as F rounds it. Each
+// factor P - t or Q - t is formed in `real`: the extended format as F does, or a double where
+// that gives the same floats (see exact_in_double).
+template <class real, int N>
+float newton_sum(const float* d, std::ptrdiff_t M, std::ptrdiff_t Nc, float P, float Q) {
+  float product[kMax] = {1.0f};
+  float s = z[0][0];
+#pragma GCC unroll 10
+  for (int i = 1; i <= N; ++i) {
+    product[i] = to_float(product[i - 1] * (static_cast<real>(P) - (i - 1)));
+#pragma GCC unroll 10
+    for (int j = i - 1; j >= 0; --j) product[j] = to_float(product[j] * (static_cast<real>(Q) - (i - 1 - j)));
+    float s_ = 0;
+#pragma GCC unroll 10
+    for (int j = 0; j <= i; ++j) {
+      float f_ = binomial[i][j] * 1.0f;
+      f_ = product[j] * f_;
+      f_ = d[block_row(i - j, Nc) * kRow + first_pair(j, M)] * f_;
+      s_ = f_ + s_;
+    }
+    const float f = s_ * inverse_factorial[i];
+    s = f + s;
+  }
+  return s;
+}
+
+// Whether every factor x - t, 0 <= t < kMax - 1, and its product with any float are exact in
+// a double, as they are in the extended format: then both round the same exact product to
+// the same float. x - t then spans at most 29 bits: x = M 2^k with |M| < 2^24 and t <= 8, so
+// for |x| >= 8 it has the bits of x or one more (x below 2^28), and below 8 it needs k >= -24.
+bool exact_in_double(float x) {
+  const float a = x < 0 ? -x : x;
+  if (!(a < 8.0f)) return a < 0x1p28f;  // false for infinities and NaN
+  const float scaled = a * 0x1p24f;     // exact, and below 2^27
+  return scaled == static_cast<float>(static_cast<int>(scaled));
+}
+
+// The steps for every size, indexed by the nodes along an axis less one.
+template <int kFirst, int... t>
+constexpr auto x_passes(std::integer_sequence<int, t...>) {
+  return std::array{along_x<t + 1, kFirst>...};
+}
+template <int... t>
+constexpr auto y_passes(std::integer_sequence<int, t...>) {
+  return std::array{along_y<t + 1>...};
+}
+template <class real, int... t>
+constexpr auto sums(std::integer_sequence<int, t...>) {
+  return std::array{newton_sum<real, t>...};
+}
+constexpr auto sizes = std::make_integer_sequence<int, kMax>();
+
 float evaluate(float x_, float y_, float x0, float y0, float h, float k, int m, int n) {
   m = m - 1;
   n = n - 1;
@@ -126,64 +235,27 @@ float evaluate(float x_, float y_, float x0, float y0, float h, float k, int m, 
   const float P = static_cast<float>((static_cast<ext>(x_) - x0) / h);
   const float Q = static_cast<float>((static_cast<ext>(y_) - y0) / k);
 
-  // The table, in the layout of the header comment. First the pure differences along x: a
-  // row of nodes along y for each (order along x, node) pair. Then the same turned on its
-  // side, V x V floats at a time, as block 0 of `d`: a row of pairs for each node along y;
-  // every further block is one order along y higher than the one before. Rows are padded to
-  // whole vectors, so that every load of a run meets the stores of the run before it one to
-  // one (a load that straddles two recent stores waits until they reach the cache); the
-  // padding is zeros and stays zeros.
-  const int pairs = (m + 1) * (m + 2) / 2, columns = n + 1;
-  const int width = padded(columns);  // floats in a row of along_x
-  const int stride = padded(pairs);   // floats in a row of d
-  alignas(64) float along_x[kStride * kWidth];
-  for (int t = pairs * width; t < stride * width; ++t) along_x[t] = 0.0f;
-  for (int i = 0; i <= m; ++i)
-    for (int c = 0; c < width; c += V) store(along_x + i * width + c, grid_row(i, c, columns));
-  float* lower = along_x;
-  for (int a = 1; a <= m; ++a) {
-    float* higher = lower + (m + 2 - a) * width;
-    difference(higher, lower, width, (m + 1 - a) * width);
-    lower = higher;
-  }
-  // Block 0 has `width` rows, the last of them padding; block b >= 1 has n + 1 - b.
-  alignas(64) float d[(kWidth + kMax * (kMax - 1) / 2) * kStride];
-  for (int p = 0; p < stride; p += V)
-    for (int j = 0; j < width; j += V) transpose(along_x + p * width + j, width, d + j * stride + p, stride);
+  // The table, in the layout of the header comment: block b holds n + 1 - b rows of kRow
+  // floats, a row all pairs (order along x, node along x) at one node along y.
+  const int M = m + 1, Nc = n + 1;
+  alignas(64) float d[kRow * pairs(kMax)];
 
-  // Entry 0 of the pairs of order a along x: a row holds m + 1 entries of order 0, m of order
-  // 1, and so on.
-  int first[kMax];
-  for (int a = 0; a <= m; ++a) first[a] = a * (m + 1) - a * (a - 1) / 2;
-  float* block[kMax];
-  block[0] = d;
-  block[1] = d + width * stride;
-  float s = z[0][0];
-  float product[kMax] = {1.0f};
-  for (int b = 1; b <= n; ++b) {
-    if (b > 1) block[b] = block[b - 1] + (n + 2 - b) * stride;
-    difference(block[b], block[b - 1], stride, (n + 1 - b) * stride);
-    // Every difference of total order i = b is in a block now: add the terms of that order
-    // while the next block is being built, which also hides the latency of their x87 products.
-    if (b <= N) {
-      const int i = b;
-      // F(P, Q, i, j) multiplies the factors of P first, then those of Q, so it grows from
-      // F(P, Q, i - 1, j) by one factor of Q, and F(P, Q, i, i) from F(P, Q, i - 1, i - 1) by
-      // one of P: product[j] holds F(P, Q, i, j), rounded at every step as F rounds it.
-      product[i] = static_cast<float>(product[i - 1] * (static_cast<ext>(P) - (i - 1)));
-      for (int r = 0; r < i; ++r) product[i - 1 - r] = static_cast<float>(product[i - 1 - r] * (static_cast<ext>(Q) - r));
-      float s_ = 0;
-      for (int j = 0; j <= i; ++j) {
-        float f_ = binomial[i][j] * 1.0f;
-        f_ = product[j] * f_;
-        f_ = block[i - j][first[j]] * f_;
-        s_ = f_ + s_;
-      }
-      const float f = s_ * inverse_factorial[i];
-      s = f + s;
-    }
-  }
-  return s;
+  // Block 0, V columns of z at a time up to the last kTail columns of z, which are read as its
+  // last V columns with only their own rows stored. A group of columns that reaches past the
+  // last node along y also stores rows past block 0: rows that block 1 writes again later, or
+  // that lie beyond the table and are never read.
+  constexpr int kTail = kMax % V;
+  static constexpr auto along_x_ = x_passes<0>(sizes);
+  static constexpr auto along_x_tail = x_passes<V - kTail>(sizes);
+  for (int c = 0; c < Nc && c < kMax - kTail; c += V) along_x_[m](d, c);
+  if (Nc > kMax - kTail) along_x_tail[m](d, kMax - V);
+
+  static constexpr auto along_y_ = y_passes(sizes);
+  along_y_[n](d, (pairs(M) + V - 1) / V);
+
+  static constexpr auto in_double = sums<double>(sizes);
+  static constexpr auto in_extended = sums<ext>(sizes);
+  return (exact_in_double(P) && exact_in_double(Q) ? in_double : in_extended)[N](d, M, Nc, P, Q);
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 #include "newton_2.h"
 
+#include "builds.h"
 #include "extended.h"
-#include "paths.h"
 
 namespace core {
 

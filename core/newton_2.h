@@ -1,8 +1,8 @@
 // Newton's forward-difference interpolation of a function of two variables.
 //
-// Storage: the sample grid `z` is a 10 x 10 array of floats owned by the program that links
-// this module. z[i][j] is the value at node (x0 + i*h, y0 + j*k): the first index runs along
-// x, the second along y. A call reads only z[0..m-1][0..n-1].
+// Storage: the sample grid `z` is a grid_size x grid_size (10 x 10) array of floats owned by
+// the program that links this module. z[i][j] is the value at node (x0 + i*h, y0 + j*k): the
+// first index runs along x, the second along y. A call reads only z[0..m-1][0..n-1].
 //
 // Method: a call builds the complete table of forward differences (pure along x, pure along
 // y, and every mixed order up to m-1 along x and n-1 along y), then sums the Newton terms
@@ -18,7 +18,9 @@
 //
 // Arithmetic: every stored intermediate is a float; expressions of several operations are
 // evaluated in extended precision (see extended.h). The order of operations is fixed and the
-// result is reproducible to the last bit.
+// result is reproducible to the last bit. A factor P - t of the products is formed in a double
+// where that is exact and its product with a float too, as it is in the extended format, so
+// that both round the same number to the same float.
 //
 // Cost: the table has m(m+1)/2 * n(n+1)/2 entries, all rebuilt on every call: at m = n = 10,
 // 3,025, of which 100 are the copy of the grid and 2,925 one float subtraction each. The sum
@@ -26,24 +28,11 @@
 //
 // Layout of the table. The entry dx^a dy^b z at node (i, j) exists for i <= m-1-a and
 // j <= n-1-b; the pairs (a, i) of an order along x and a node along x are numbered in rows,
-// order by order: (0,0) (0,1) ... (0,m-1) (1,0) ... (1,m-2) ... (m-1,0). The table is built in
-// two passes, each of which is one long run of subtractions per order, out[t] = in[t + row] -
-// in[t] over whole blocks of rows:
-//
-//   1. Along x, a row of nodes j for every pair: the rows of order a are the rows of order a-1
-//      one node further on, minus those rows. (m = n = 3 shown; "x" is dx, "y" is dy.)
-//
-//                 j:  0      1      2
-//        (0,0)       z00    z01    z02      <- the copy of the grid
-//        (0,1)       z10    z11    z12
-//        (0,2)       z20    z21    z22
-//        (1,0)       x z00  x z01  x z02    = row (0,1) - row (0,0)
-//        (1,1)       x z10  x z11  x z12    = row (0,2) - row (0,1)
-//        (2,0)       xx z00 xx z01 xx z02   = row (1,1) - row (1,0)
-//
-//   2. Turned on its side, 4 x 4 or 8 x 8 floats at a time in registers, this is block 0 of the
-//      table: a row of all pairs for every node j. Block b holds the differences of order b
-//      along y, every order along x at once: its row j is row j+1 of block b-1 minus row j.
+// order by order: (0,0) (0,1) ... (0,m-1) (1,0) ... (1,m-2) ... (m-1,0). A row holds the pairs
+// at one node j along y in 56 floats, room for the 55 pairs of the largest grid; they are
+// stored as whole vectors of V = 4 (SSE2) or 8 (AVX2) floats, the last padded with zeros.
+// Block b holds the differences of order b along y, every order along x at once, in n - b rows
+// j = 0..n-1-b, block after block (m = n = 3 shown; "x" is dx, "y" is dy):
 //
 //                   pair:  (0,0)    (0,1)    (0,2)    (1,0)     (1,1)     (2,0)
 //        block 0   j = 0   z00      z10      z20      x z00     x z10     xx z00
@@ -53,15 +42,30 @@
 //                  j = 1   y z01    y z11    y z21    xy z01    xy z11    xxy z01
 //        block 2   j = 0   yy z00   yy z10   yy z20   xyy z00   xyy z10   xxyy z00
 //
-// The sum reads the entries of node (0, 0): row 0 of block b, at the first pair of order a.
-// Rows are padded with zeros to whole vectors (4 floats for SSE2, 8 for AVX2), so that each
-// load of a run meets exactly one store of the run before it. The whole evaluation is built
-// twice, for every x86-64 processor and for AVX2, and the program takes the one its
-// processor runs when it is loaded; both give the same float.
+// The table is built in two passes, V floats at a time:
+//
+//   1. Along x, V nodes j at a time: a vector of z[i][j..j+V-1] for each node i, and the pairs
+//      of order a the pairs of order a-1 one node further on, minus those, in registers. Every
+//      V pairs are turned on their side there, 4 x 4 or 8 x 8 floats, and stored as the part of
+//      V rows of block 0 that those pairs fill.
+//
+//   2. Along y, a strip of V pairs at a time: the rows of block 0 in registers, and row j of
+//      block b row j+1 of block b-1 minus row j, each stored as it is made.
+//
+// The sum reads the entries of node (0, 0): the first row of block b, at the first pair of
+// order a. The whole evaluation is built twice, for every x86-64 processor and for AVX2, and
+// the program takes the one its processor runs when it is loaded; both give the same float.
 #pragma once
 
+namespace core {
+
+/// Nodes per axis of the sample grid: the largest m and n of a call.
+constexpr int grid_size = 10;
+
+}  // namespace core
+
 /// The sample grid, defined by each program.
-extern float z[10][10];
+extern float z[core::grid_size][core::grid_size];
 
 // The module's functions live in a namespace of their own so that `abs` does not meet the
 // standard library's overloads of the same name.

@@ -10,7 +10,7 @@
 namespace core {
 
 inline float term_by_term(float x_, float y_, float x0, float y0, float h, float k, int m, int n) {
-  float d[10][10][10][10];
+  float d[grid_size][grid_size][grid_size][grid_size];
   m = m - 1;
   n = n - 1;
   for (int i = 0; i <= m; ++i)

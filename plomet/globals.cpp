@@ -1,5 +1,5 @@
 #include "globals.h"
 
-float z[10][10];
+float z[core::grid_size][core::grid_size];
 float _x, _y;
 float y;

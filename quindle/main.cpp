@@ -11,7 +11,7 @@
 #include "report/report.h"
 #include "report/sampling.h"
 
-float z[10][10];
+float z[core::grid_size][core::grid_size];
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "report/sampling.h"
 
-float z[10][10];
+float z[core::grid_size][core::grid_size];
 
 namespace {
 
@@ -18,8 +18,8 @@ TEST(QuindleSampling, EveryNodeOfEveryGridIsTheTestFunction) {
     sample(k, power);
     const float h_ = static_cast<float>(5.0f / (static_cast<ext>(k) + 1));
     const int K = static_cast<int>(k) + 1;
-    for (int i = 0; i < 10; ++i)
-      for (int j = 0; j < 10; ++j) {
+    for (int i = 0; i < core::grid_size; ++i)
+      for (int j = 0; j < core::grid_size; ++j) {
         const float expected = i < K && j < K ? f_(static_cast<float>(i) * h_, static_cast<float>(j) * h_) : -1.0f;
         EXPECT_EQ(std::memcmp(&z[i][j], &expected, sizeof expected), 0)
             << "K = " << K << ", node " << i << "," << j << ": " << z[i][j] << " instead of " << expected;

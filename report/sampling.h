@@ -14,7 +14,7 @@ template <class term>
 void sample(float k, term power) {
   const float extent = 5.0f;
   const float h_ = static_cast<float>(extent / (static_cast<ext>(k) + 1));
-  ext t[10];
+  ext t[core::grid_size];
   int K = 0;
   for (float i = 0.0f; i <= k; i = i + 1.0f) {
     const float x__ = i * h_;

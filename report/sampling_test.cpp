@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-float z[10][10];
+float z[core::grid_size][core::grid_size];
 
 namespace {
 
@@ -18,8 +18,8 @@ ext term(float x) { return 1.0L + 0x1p-24L + 0x1p-60L + x; }
 TEST(Sampling, RoundsTheExactExtendedSumOfTheTermsOnce) {
   sample(9.0f, term);
   EXPECT_EQ(z[0][0], 2.0f + 0x1p-22f);  // not 2, the float a sum without the low bits rounds to
-  for (int i = 0; i < 10; ++i)
-    for (int j = 0; j < 10; ++j) {
+  for (int i = 0; i < core::grid_size; ++i)
+    for (int j = 0; j < core::grid_size; ++j) {
       const float expected = static_cast<float>(term(0.5f * i) + term(0.5f * j));
       EXPECT_EQ(std::memcmp(&z[i][j], &expected, sizeof expected), 0) << "node " << i << "," << j;
     }
