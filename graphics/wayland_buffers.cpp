@@ -1,41 +1,28 @@
 #include "wayland_buffers.h"
 
 #include <algorithm>
-#include <cstring>
 #include <iterator>
 
 #include <sys/mman.h>
 #include <unistd.h>
 #include <wayland-client.h>
 
+#include "fit.h"
 #include "palette.h"
 
 namespace graphics::wayland {
 
-void draw_scaled(const surface& picture, std::uint32_t* pixels, int w, int h) {
-  const int s = std::max(1, std::min(w / width, h / height));
-  const int left = (w - width * s) / 2, top = (h - height * s) / 2;  // negative: cut
-  const std::uint32_t black = palette[0];
-  const std::size_t row_pixels = static_cast<std::size_t>(w);
-  // The columns of the window that show the picture, and the picture's first column there.
-  const int from_x = std::max(0, left), to_x = std::min(w, left + width * s);
-  for (int y = 0; y < h; ++y) {
-    std::uint32_t* row = pixels + static_cast<std::size_t>(y) * row_pixels;
-    const int py = y - top;
-    if (py < 0 || py >= height * s || from_x >= to_x) {
-      std::fill(row, row + w, black);
-      continue;
-    }
-    if (py % s != 0 && y > 0) {
-      // The same picture row as the window row above.
-      std::memcpy(row, row - row_pixels, row_pixels * sizeof *row);
-      continue;
-    }
-    const std::uint8_t* source = picture.pixels[py / s];
-    std::fill(row, row + from_x, black);
-    for (int x = from_x; x < to_x; ++x) row[x] = palette[source[(x - left) / s] & 15];
-    std::fill(row + to_x, row + w, black);
-  }
+// The picture where place_picture puts it in the buffer, black around it. XRGB8888 is the
+// scaler's 0xRRGGBB, so its rows go straight into the buffer's.
+void buffers::draw_into(const slot& s, const surface& picture) {
+  const box at = place_picture(s.width, s.height);
+  const std::size_t stride = static_cast<std::size_t>(s.width);
+  std::fill(s.pixels, s.pixels + stride * static_cast<std::size_t>(s.height), palette[0] & 0xFFFFFF);
+  if (at.w <= 0 || at.h <= 0) return;
+  if (!scaled_ || scaled_->w() != at.w || scaled_->h() != at.h)
+    scaled_ = std::make_unique<scaled_picture>(at.w, at.h);
+  std::uint32_t* first = s.pixels + static_cast<std::size_t>(at.y) * stride + static_cast<std::size_t>(at.x);
+  for (int row = 0; row < at.h; ++row) scaled_->part(picture, 0, at.w, row, 1, first + static_cast<std::size_t>(row) * stride);
 }
 
 void buffers::released(void* data, wl_buffer*) { static_cast<slot*>(data)->busy = false; }
@@ -85,7 +72,7 @@ wl_buffer* buffers::draw(wl_shm* shm, const surface& picture, int w, int h) {
     free_slot(*free);
     if (!make(*free, shm, w, h)) return nullptr;
   }
-  draw_scaled(picture, free->pixels, w, h);
+  draw_into(*free, picture);
   free->busy = true;
   return free->buffer;
 }

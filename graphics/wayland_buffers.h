@@ -1,10 +1,12 @@
 // The window's pixels on Wayland: two buffers in shared memory, so that one can be drawn while
-// the compositor still reads the other, each holding the picture at a whole scale, centred on
-// black.
+// the compositor still reads the other, each holding the whole picture as place_picture puts
+// it (fit.h), at a whole scale or scaled down (scaling.h), centred on black.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
+#include "scaling.h"
 #include "surface.h"
 
 struct wl_buffer;
@@ -40,12 +42,9 @@ class buffers {
   static void released(void* data, wl_buffer* buffer);
   bool make(slot& s, wl_shm* shm, int width, int height);
   static void free_slot(slot& s);
+  void draw_into(const slot& s, const surface& picture);
   slot slots_[2];
+  std::unique_ptr<scaled_picture> scaled_;  // the picture at the size it is shown last
 };
-
-/// Draws `picture` into pixels of width x height (XRGB, row after row): at the largest whole
-/// scale that fits (at least 1), centred, black around it; a picture larger than the pixels
-/// shows its middle.
-void draw_scaled(const surface& picture, std::uint32_t* pixels, int width, int height);
 
 }  // namespace graphics::wayland
