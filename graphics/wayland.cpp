@@ -8,6 +8,7 @@
 #include <libdecor.h>
 #include <wayland-client.h>
 
+#include "fit.h"
 #include "wayland_buffers.h"
 #include "wayland_connection.h"
 #include "wayland_keyboard.h"
@@ -37,6 +38,7 @@ struct window_state {
   int floating_width = 0, floating_height = 0;  // the content when neither maximised nor fullscreen
   int pending_width = 0, pending_height = 0;    // from the toplevel's configure, until acknowledged
   bool pending_floating = true;
+  int bounds_width = 0, bounds_height = 0;      // where the compositor would have the window fit; 0: not said
   int scale = 1;
   std::vector<wl_output*> entered;  // the outputs the window is on
   bool configured = false, shown = false, closed = false, redraw = false;
@@ -115,12 +117,32 @@ void leave(void*, wl_surface*, wl_output* o) {
 }
 const wl_surface_listener surface_listener = {enter, leave};
 
-// The largest whole multiple of 640 x 480 that fits the first output, at least 1.
-int initial_multiple() {
+// ---- the window's first size ------------------------------------------------------------
+
+// The room the window has: the bounds the compositor gave the toplevel, else the first
+// output's size in surface pixels (panels and the like unknown); empty when neither is known.
+box room() {
+  if (w.bounds_width > 0 && w.bounds_height > 0) return {0, 0, w.bounds_width, w.bounds_height};
   for (const output& o : w.c.outputs)
-    if (o.width > 0 && o.height > 0)
-      return std::max(1, std::min(o.width / o.scale / width, o.height / o.scale / height));
-  return 1;
+    if (o.width > 0 && o.height > 0) return {0, 0, o.width / o.scale, o.height / o.scale};
+  return {};
+}
+
+// Sizes the window, floating, for the room it has with `decorations` round it: the largest
+// whole multiple of the picture that fits, scaled down where not even the picture fits (the
+// compositor's placement is its own: a toplevel cannot ask for a place). True when the picture
+// fits, so that it can be the window's minimum size.
+bool choose_floating_size(frame_extents decorations) {
+  const box r = room();
+  if (r.w <= 0 || r.h <= 0) {
+    w.floating_width = width;
+    w.floating_height = height;
+    return true;
+  }
+  const window_place place = place_window(r, decorations);
+  w.floating_width = place.window.w;
+  w.floating_height = place.window.h;
+  return place.picture_fits;
 }
 
 // ---- decorations by the compositor -------------------------------------------------------
@@ -135,12 +157,21 @@ void toplevel_configure(void*, xdg_toplevel*, std::int32_t width, std::int32_t h
       w.pending_floating = false;
 }
 void toplevel_close(void*, xdg_toplevel*) { w.closed = true; }
-void toplevel_bounds(void*, xdg_toplevel*, std::int32_t, std::int32_t) {}
+void toplevel_bounds(void*, xdg_toplevel*, std::int32_t bounds_w, std::int32_t bounds_h) {
+  w.bounds_width = bounds_w;
+  w.bounds_height = bounds_h;
+}
 void toplevel_capabilities(void*, xdg_toplevel*, wl_array*) {}
 const xdg_toplevel_listener toplevel_listener = {toplevel_configure, toplevel_close, toplevel_bounds,
                                                  toplevel_capabilities};
 
 void surface_configure(void*, xdg_surface* s, std::uint32_t serial) {
+  // The bounds come before the first configure, where the compositor sends them; its own
+  // decorations lie outside the window.
+  if (!w.configured) {
+    const bool fits = choose_floating_size({});
+    xdg_toplevel_set_min_size(w.toplevel, fits ? width : 0, fits ? height : 0);
+  }
   xdg_surface_ack_configure(s, serial);
   resized(w.pending_width, w.pending_height, w.pending_floating);
 }
@@ -170,29 +201,50 @@ void decor_failed(libdecor*, libdecor_error, const char* message) {
 }
 libdecor_interface decor_interface = {decor_failed, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}};
 
-void frame_configure(libdecor_frame* frame, libdecor_configuration* configuration, void*) {
-  int cw = 0, ch = 0;
-  if (!libdecor_configuration_get_content_size(configuration, frame, &cw, &ch)) {
-    cw = w.floating_width;
-    ch = w.floating_height;
-  }
+void commit_content(libdecor_frame* frame, int cw, int ch, libdecor_configuration* configuration) {
   libdecor_state* state = libdecor_state_new(cw, ch);
   libdecor_frame_commit(frame, state, configuration);
   libdecor_state_free(state);
+}
+
+void frame_configure(libdecor_frame* frame, libdecor_configuration* configuration, void*) {
+  const bool first = !w.configured;
+  int cw = 0, ch = 0;
+  const bool given = libdecor_configuration_get_content_size(configuration, frame, &cw, &ch);
+  if (!given) {
+    cw = w.floating_width;
+    ch = w.floating_height;
+  }
+  commit_content(frame, cw, ch, configuration);
+  int want_w = cw, want_h = ch;
+  if (first) {
+    // Only now that a state is committed does libdecor know its decorations: the content's
+    // offset in the frame is the title bar above it (and borders as wide as its left one).
+    int left = 0, top = 0;
+    libdecor_frame_translate_coordinate(frame, 0, 0, &left, &top);
+    const bool fits = choose_floating_size({left, left, top, left});
+    libdecor_frame_set_min_content_size(frame, fits ? width : 0, fits ? height : 0);
+    if (!given) {
+      want_w = w.floating_width;
+      want_h = w.floating_height;
+    }
+  }
   // libdecor 0.1.1 works the content size out with the decorations of the state the window
   // leaves, not of the one it enters: from fullscreen to maximised it leaves out the title
   // bar, adds it to the geometry it sets, and the compositor ends the connection for a
   // geometry that does not match; into fullscreen the content falls short of the output by
-  // the title bar. Asked again after the commit, it knows the new state: the right size,
-  // committed before the surface is.
+  // the title bar. Asked again after the commit, it knows the new state: the right size.
   int fixed_w = 0, fixed_h = 0;
-  if (libdecor_configuration_get_content_size(configuration, frame, &fixed_w, &fixed_h) &&
-      (fixed_w != cw || fixed_h != ch)) {
-    cw = fixed_w;
-    ch = fixed_h;
-    state = libdecor_state_new(cw, ch);
-    libdecor_frame_commit(frame, state, nullptr);
-    libdecor_state_free(state);
+  if (given && libdecor_configuration_get_content_size(configuration, frame, &fixed_w, &fixed_h)) {
+    want_w = fixed_w;
+    want_h = fixed_h;
+  }
+  // The size the window takes, committed before the surface is; the first time also its
+  // minimum size.
+  if (want_w != cw || want_h != ch || first) {
+    cw = want_w;
+    ch = want_h;
+    commit_content(frame, cw, ch, nullptr);
   }
   resized(cw, ch, libdecor_frame_is_floating(frame));
 }
@@ -224,9 +276,7 @@ support::result<void> open(const surface& picture) {
   }
   w.picture = &picture;
   rescale();
-  const int m = initial_multiple();
-  w.floating_width = width * m;
-  w.floating_height = height * m;
+  choose_floating_size({});  // until the compositor has said more
   w.surface = wl_compositor_create_surface(w.c.compositor);
   wl_surface_add_listener(w.surface, &surface_listener, nullptr);
   if (w.c.decorations) {
@@ -302,6 +352,7 @@ void close() {
   w.picture = nullptr;
   w.entered.clear();
   w.configured = w.shown = w.closed = w.redraw = false;
+  w.bounds_width = w.bounds_height = 0;
   w.decor_error.clear();
   w.scale = 1;
 }

@@ -99,7 +99,8 @@ void global(void* data, wl_registry* registry, std::uint32_t name, const char* i
   } else if (i == wl_shm_interface.name && !c.shm) {
     c.shm = bind<wl_shm>(registry, name, wl_shm_interface, version, 1);
   } else if (i == xdg_wm_base_interface.name && !c.wm_base) {
-    c.wm_base = bind<xdg_wm_base>(registry, name, xdg_wm_base_interface, version, 2);
+    // Version 4 tells a new toplevel the bounds it should fit (configure_bounds).
+    c.wm_base = bind<xdg_wm_base>(registry, name, xdg_wm_base_interface, version, 4);
     xdg_wm_base_add_listener(c.wm_base, &wm_base_listener, nullptr);
   } else if (i == zxdg_decoration_manager_v1_interface.name && !c.decorations) {
     c.decorations = bind<zxdg_decoration_manager_v1>(registry, name, zxdg_decoration_manager_v1_interface, version, 1);
