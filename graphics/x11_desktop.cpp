@@ -39,18 +39,46 @@ bool extents_known(Display* d, Window w, frame_extents& f) {
   return true;
 }
 
-Window root_of(Display* d, Window w) {
-  Window root = 0, parent = 0, *children = nullptr;
+// The root window of the window's screen, and the window it lies in: 0 where that is the root.
+struct tree_place {
+  Window root = 0, parent = 0;
+};
+tree_place place_of(Display* d, Window w) {
+  tree_place p;
+  Window* children = nullptr;
   unsigned n = 0;
-  if (XQueryTree(d, w, &root, &parent, &children, &n) && children) XFree(children);
-  return root;
+  if (XQueryTree(d, w, &p.root, &p.parent, &children, &n) && children) XFree(children);
+  if (p.parent == p.root) p.parent = 0;
+  return p;
+}
+Window root_of(Display* d, Window w) { return place_of(d, w).root; }
+Window parent_of(Display* d, Window w) { return place_of(d, w).parent; }
+
+// The frame as the window manager built it, for one that puts the window in a frame window of
+// its own without saying how large the frame is: all of the outermost window round ours
+// (weston's shadow included: weston places the frame window whole). False when the window is
+// not in a frame.
+bool measured_frame(Display* d, Window w, frame_extents& f) {
+  Window top = 0;
+  for (Window up = parent_of(d, w); up; up = parent_of(d, up)) top = up;
+  XWindowAttributes outer, inner;
+  int x = 0, y = 0;
+  Window child = 0;
+  if (!top || !XGetWindowAttributes(d, top, &outer) || !XGetWindowAttributes(d, w, &inner) ||
+      !XTranslateCoordinates(d, w, top, 0, 0, &x, &y, &child))
+    return false;
+  // From the inside of our window to the outer edges of the frame's.
+  const int border = outer.border_width;
+  f = {x + border, outer.width - x - inner.width + border, y + border, outer.height - y - inner.height + border};
+  return true;
 }
 
 }  // namespace
 
 frame_extents frame_of(Display* d, Window w) {
   frame_extents f;
-  if (extents_known(d, w, f) || !has_window_manager(d, w) || !supports(d, "_NET_REQUEST_FRAME_EXTENTS"))
+  if (extents_known(d, w, f) || measured_frame(d, w, f) || !has_window_manager(d, w) ||
+      !supports(d, "_NET_REQUEST_FRAME_EXTENTS"))
     return f;
   XEvent e{};
   e.xclient.type = ClientMessage;
@@ -67,12 +95,7 @@ frame_extents frame_of(Display* d, Window w) {
 }
 
 bool has_window_manager(Display* d, Window w) {
-  const Window root = root_of(d, w);
-  if (!cardinals(d, root, "_NET_SUPPORTING_WM_CHECK", XA_WINDOW, 1).empty()) return true;
-  Window r = 0, parent = 0, *children = nullptr;
-  unsigned n = 0;
-  if (XQueryTree(d, w, &r, &parent, &children, &n) && children) XFree(children);
-  return parent != 0 && parent != root;
+  return !cardinals(d, root_of(d, w), "_NET_SUPPORTING_WM_CHECK", XA_WINDOW, 1).empty() || parent_of(d, w) != 0;
 }
 
 void move_frame(Display* d, Window w, int x, int y) {

@@ -9,9 +9,11 @@ typedef unsigned long Window;
 
 namespace graphics::x11 {
 
-/// The frame the window manager puts round the window (_NET_FRAME_EXTENTS). Before the window
-/// is shown the window manager is asked for it (_NET_REQUEST_FRAME_EXTENTS), where it says it
-/// answers such requests, and the answer is waited for briefly; none where there is none.
+/// The frame the window manager puts round the window (_NET_FRAME_EXTENTS). Where it does not
+/// say, but has put the window in a frame window of its own, the frame window's size round it.
+/// Before the window is shown the window manager is asked for it (_NET_REQUEST_FRAME_EXTENTS),
+/// where it says it answers such requests, and the answer is waited for briefly; none where
+/// there is none.
 frame_extents frame_of(Display* display, Window window);
 
 /// True when a window manager looks after the windows of the window's screen: one that says
