@@ -28,7 +28,7 @@ deb_PACKAGES := $(plomet_PACKAGES) dpkg-dev
 # corpora every build replays), and the tools the tests drive the programs with.
 test_PACKAGES := $(deb_PACKAGES) libgtest-dev libbenchmark-dev libgmp-dev libmpfr-dev \
                  libclang-rt-dev python3 locales man-db lintian tmux xvfb xauth xdotool \
-                 libxtst-dev weston icewm openbox openssh-server openssh-client librsvg2-bin mount
+                 libxtst-dev weston xwayland icewm openbox openssh-server openssh-client librsvg2-bin mount
 # The fuzzers: clang with libFuzzer, and the exact references.
 fuzz_PACKAGES := $(plomet_PACKAGES) clang libclang-rt-dev libgmp-dev libmpfr-dev
 # The sweep of every float through the number format: GMP for the exact reference.

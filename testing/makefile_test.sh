@@ -13,7 +13,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 . "$source/testing/checks.sh"
 # The test tools, none of which building and running the programs needs.
-test_tools=(lintian weston xvfb xdotool tmux libgtest-dev libbenchmark-dev openssh-server)
+test_tools=(lintian weston xwayland xvfb xdotool tmux libgtest-dev libbenchmark-dev openssh-server)
 
 fake=$work/bin
 mkdir "$fake"

@@ -1,6 +1,7 @@
 #include "weston.h"
 
 #include <chrono>
+#include <cstdio>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -15,17 +16,24 @@ namespace harness {
 
 namespace {
 
-constexpr const char* configuration =
-    "[core]\n"
-    "idle-time=0\n"
-    "\n"
-    "[shell]\n"
-    "panel-position=none\n"
-    "background-color=0xff203040\n"
-    "background-image=\n"
-    "\n"
-    "[input-method]\n"
-    "path=\n";
+// No screen blanking, a plain background, the panel where asked for in a colour of its own,
+// no input method.
+std::string configuration(bool panel) {
+  char colour[16];
+  std::snprintf(colour, sizeof colour, "0xff%06x", static_cast<unsigned>(weston::panel_rgb));
+  return std::string("[core]\nidle-time=0\n\n[shell]\n") +
+         (panel ? "panel-position=top\npanel-color=" + std::string(colour) + "\n" : "panel-position=none\n") +
+         "background-color=0xff203040\nbackground-image=\n\n[input-method]\npath=\n";
+}
+
+// The X display weston's Xwayland listens on, from the line weston logs as it opens it.
+std::string xwayland_display_in(const std::string& log) {
+  std::ifstream in(log);
+  const std::string said = "xserver listening on display ";
+  for (std::string line; std::getline(in, line);)
+    if (const auto at = line.find(said); at != std::string::npos) return line.substr(at + said.size());
+  return "";
+}
 
 }  // namespace
 
@@ -33,14 +41,17 @@ constexpr const char* configuration =
 // into the window from outside it.
 constexpr int margin = 32;
 
-weston::weston(int width, int height, int scale) : x_(width + margin, height + margin) {
+weston::weston(int width, int height, int scale) : weston(width, height, options{.scale = scale}) {}
+
+weston::weston(int width, int height, options o) : x_(width + margin, height + margin), width_(width) {
+  const int scale = o.scale;
   if (!x_.ok()) return;
   char dir[] = "/tmp/weston-test-XXXXXX";
   if (!mkdtemp(dir)) return;
   dir_ = dir;
   socket_ = "wayland-test-" + std::to_string(getpid());
   const std::string ini = dir_ + "/weston.ini";
-  std::ofstream(ini) << configuration;
+  std::ofstream(ini) << configuration(o.panel);
 
   const std::string log = dir_ + "/weston.log";
   const std::string display = x_.name();
@@ -61,10 +72,12 @@ weston::weston(int width, int height, int scale) : x_(width + margin, height + m
     const std::string c = "--config=" + ini;
     // Pixman: weston's GL renderer shows wrong colours on Xvfb.
     execlp("weston", "weston", "--backend=x11-backend.so", "--use-pixman", s.c_str(), w.c_str(),
-           h.c_str(), f.c_str(), c.c_str(), static_cast<char*>(nullptr));
+           h.c_str(), f.c_str(), c.c_str(), o.xwayland ? "--xwayland" : static_cast<char*>(nullptr),
+           static_cast<char*>(nullptr));
     _exit(127);
   }
-  // Ready when the socket is there and the output shows the background.
+  // Ready when the socket is there and the output shows the background, and the panel where
+  // there is one: a window shown before it would be placed as if there were none.
   for (int i = 0; i < 1000 && !output_; ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
     if (waitpid(pid_, nullptr, WNOHANG) == pid_) {
@@ -73,9 +86,15 @@ weston::weston(int width, int height, int scale) : x_(width + margin, height + m
     }
     if (!std::filesystem::exists(dir_ + "/" + socket_)) continue;
     Window w = x_.find("Weston Compositor - screen0");
-    if (w && x_.is_viewable(w) && x_.pixel(w, width - 1, height - 1) == background_rgb) output_ = w;
+    if (w && x_.is_viewable(w) && x_.pixel(w, width - 1, height - 1) == background_rgb &&
+        (!o.panel || x_.pixel(w, width / 2, 0) == panel_rgb))
+      output_ = w;
   }
   if (!output_) return;
+  if (o.xwayland && (xwayland_ = xwayland_display_in(log)).empty()) {
+    output_ = 0;
+    return;
+  }
   // The X keyboard focus on weston's window from now on, as in a person's session, and the
   // pointer moved in from outside to a corner, where it hides nothing. Weston takes the keyboard from its client
   // when its window loses the X focus, and does not always give it back; with the focus
@@ -87,6 +106,15 @@ weston::weston(int width, int height, int scale) : x_(width + margin, height + m
 }
 
 weston::~weston() {
+  // Asked to end, weston ends its Xwayland and removes that server's lock file and socket;
+  // killed, it would leave them behind.
+  if (pid_ > 0 && !xwayland_.empty()) {
+    kill(pid_, SIGTERM);
+    for (int i = 0; i < 200 && pid_ > 0; ++i) {
+      if (waitpid(pid_, nullptr, WNOHANG) == pid_) pid_ = -1;
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  }
   kill_compositor();
   if (!dir_.empty()) {
     std::error_code ignored;
@@ -96,6 +124,13 @@ weston::~weston() {
 
 std::vector<std::string> weston::client_environment() const {
   return {"WAYLAND_DISPLAY=" + socket_, "XDG_RUNTIME_DIR=" + dir_};
+}
+
+int weston::panel_height() {
+  const std::vector<std::uint32_t> column = x_.pixels(0, width_ / 2, 0, 1, 256);
+  int rows = 0;
+  while (rows < static_cast<int>(column.size()) && column[static_cast<std::size_t>(rows)] == panel_rgb) ++rows;
+  return rows;
 }
 
 void weston::shell_binding(const char* key) { x_.press_chord(output_, {"Super_L", "Shift_L", key}); }

@@ -208,6 +208,21 @@ void x_server::click(int x, int y) {
   XSync(display_, False);
 }
 
+void x_server::drag(const std::vector<std::string>& held, int button, int x0, int y0, int x1, int y1) {
+  std::vector<KeyCode> codes;
+  for (const std::string& k : held) codes.push_back(XKeysymToKeycode(display_, XStringToKeysym(k.c_str())));
+  XTestFakeMotionEvent(display_, DefaultScreen(display_), x0, y0, 0);
+  for (KeyCode code : codes) XTestFakeKeyEvent(display_, code, True, 10);
+  XTestFakeButtonEvent(display_, static_cast<unsigned>(button), True, 20);
+  constexpr int steps = 10;
+  for (int i = 1; i <= steps; ++i)
+    XTestFakeMotionEvent(display_, DefaultScreen(display_), x0 + (x1 - x0) * i / steps, y0 + (y1 - y0) * i / steps, 20);
+  XTestFakeButtonEvent(display_, static_cast<unsigned>(button), False, 20);
+  for (auto code = codes.rbegin(); code != codes.rend(); ++code) XTestFakeKeyEvent(display_, *code, False, 10);
+  XSync(display_, False);
+  std::this_thread::sleep_for(std::chrono::milliseconds(30));
+}
+
 void x_server::close(Window w) {
   XEvent e{};
   e.xclient.type = ClientMessage;

@@ -62,6 +62,10 @@ class x_server {
   void move_pointer(int x, int y);
   /// Moves the pointer to (x, y) of the screen and clicks its first button (XTest).
   void click(int x, int y);
+  /// Holds the keys down (a modifier: Super_L), presses pointer button `button` at (x0, y0) of
+  /// the screen, moves the pointer to (x1, y1) in steps and lets all go, as a person dragging
+  /// with a modifier held does.
+  void drag(const std::vector<std::string>& held, int button, int x0, int y0, int x1, int y1);
   /// Asks the window to close, as a window manager does for its close button.
   void close(Window w);
   /// Gives the window a new size, as a person dragging its corner does, and moves it to (x, y)
