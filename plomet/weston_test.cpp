@@ -136,7 +136,8 @@ TEST_P(PlometOnWestonsDesktop, TheFramedWindowLiesInsideTheOutputAndClearOfThePa
   // window's black (a larger window would have a picture of the axes' shape inside it).
   for (auto [ox, oy] : {std::pair{x - 1, y + 8}, {right, y + 8}, {x + 8, y - 1}, {x + 8, bottom}}) {
     if (ox < 0 || oy < 0 || ox >= c.width || oy >= c.height) continue;  // off the output: nothing there
-    EXPECT_NE(p.desktop->x().pixel(p.desktop->output(), ox, oy), 0u) << "round the picture at " << ox << "," << oy;
+    EXPECT_NE(p.desktop->x().pixel(p.desktop->output(), ox, oy), 0u)
+        << "black at " << ox << "," << oy << ": the window is larger than the picture";
   }
   EXPECT_GE(x - c.frame.side, 0);
   EXPECT_GE(y - c.frame.top, 0) << "the title bar on the output";
