@@ -78,20 +78,32 @@ struct plomet_on_weston {
     return f;
   }
 
-  // The window's inside on the output: the black pixels, as nothing else on this desktop is
-  // black, and what lies between them.
+  // The window's inside on the output: the rows and columns with many black pixels, and what
+  // lies between them. Only the window is black in bulk on this desktop; a few black pixels
+  // elsewhere (the pointer, drawn into the output where no cursor theme is installed, or the
+  // title's letters) do not count.
   harness::area inside() {
     const std::vector<std::uint32_t> s = screen();
-    int left = w, top = h, right = -1, bottom = -1;
+    std::vector<int> in_row(static_cast<std::size_t>(h)), in_column(static_cast<std::size_t>(w));
     for (int y = 0; y < h; ++y)
       for (int x = 0; x < w; ++x)
         if (s[static_cast<std::size_t>(y * w + x)] == 0) {
-          left = std::min(left, x);
-          right = std::max(right, x);
-          top = std::min(top, y);
-          bottom = y;
+          ++in_row[static_cast<std::size_t>(y)];
+          ++in_column[static_cast<std::size_t>(x)];
         }
-    return right < 0 ? harness::area{} : harness::area{left, top, right - left + 1, bottom - top + 1};
+    constexpr int many = 48;  // more than a pointer or a line of text has, fewer than the window's
+    auto span = [](const std::vector<int>& counts) {
+      int first = -1, last = -1;
+      for (int i = 0; i < static_cast<int>(counts.size()); ++i)
+        if (counts[static_cast<std::size_t>(i)] >= many) {
+          if (first < 0) first = i;
+          last = i;
+        }
+      return std::pair{first, last};
+    };
+    const auto [top, bottom] = span(in_row);
+    const auto [left, right] = span(in_column);
+    return top < 0 || left < 0 ? harness::area{} : harness::area{left, top, right - left + 1, bottom - top + 1};
   }
 
   // "" when the whole picture shows in the part `a` of the output, as whole_picture_shows says.
