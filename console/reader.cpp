@@ -65,7 +65,8 @@ void word_reader::give_back_byte() {
 }
 
 void word_reader::show_now() {
-  transcript::add_typed(shown_, typed_.to_cp866(shown_));
+  // Converted only for a subscriber: the bytes alone tell where the terminal's cursor is.
+  transcript::add_typed(shown_, transcript::subscribed() ? typed_.to_cp866(shown_) : std::string_view{});
   shown_.clear();
 }
 

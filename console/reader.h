@@ -26,7 +26,7 @@ class word_reader {
  public:
   /// Reads from `in`, whose bytes are in the character set `codeset` (the output's, "" for
   /// bytes taken as they are): problems quote words in it, and the transcript gets them in
-  /// code page 866.
+  /// code page 866, converted only while it has a subscriber.
   word_reader(byte_source& in, std::string codeset) : in_(in), codeset_(codeset), typed_(codeset) {}
 
   /// Skips white space, reads one word and parses it (see parse_coordinate). The rest of the

@@ -55,6 +55,8 @@ void add_typed(std::string_view typed, std::string_view cp866) {
 
 void subscribe(std::function<void(std::string_view cp866)> subscriber) { s.shown = std::move(subscriber); }
 
+bool subscribed() { return static_cast<bool>(s.shown); }
+
 bool terminal_mid_line() { return s.terminal_mid_line; }
 
 bool output_mid_line() { return s.output_mid_line; }

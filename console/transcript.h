@@ -20,6 +20,10 @@ void add_typed(std::string_view typed, std::string_view cp866);
 /// removes it.
 void subscribe(std::function<void(std::string_view cp866)> subscriber);
 
+/// True while there is a subscriber: without one, the code page 866 text is shown to no one
+/// and need not be made.
+bool subscribed();
+
 /// True when the terminal's cursor is in the middle of a line, as far as the program can
 /// tell: the last character the terminal shows (the program's output when standard output is
 /// a terminal, the echo of the input when standard input is one) is not a line feed. A
