@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <limits>
 #include <string>
 
 #include <fcntl.h>
@@ -169,7 +168,7 @@ void flush_output() {
 
 void say(std::string_view text) {
   start_message_line();
-  const std::string line = std::string(self.name) + ": " + from_outside(text, std::numeric_limits<std::size_t>::max()) + "\n";
+  const std::string line = std::string(self.name) + ": " + std::string(text) + "\n";
   write_all(line.data(), line.size());
 }
 

@@ -55,12 +55,16 @@ void flush_output();
 
 /// Writes a message on standard error: "NAME: " and `text`, on a line of its own (after a
 /// line feed when the terminal's cursor, or the output that standard error shares its file
-/// with, is in the middle of a line). `text` goes out as the output's character set shows
-/// it, controls and invisible characters escaped (see from_outside in text.h).
+/// with, is in the middle of a line). `text` goes out as it is, so the caller makes what came
+/// from outside (an argument, a file name, a word of the input) a message's text, with
+/// from_outside (text.h) or printable (printable.h); the programs' own texts and the reasons
+/// the system and the libraries give (strerror's, in the C locale of messages that the
+/// programs keep) are printable ASCII.
 void say(std::string_view text);
 
-/// Reports a failure on standard error ("NAME: WHAT: PROBLEM", with say), after the output
-/// written so far, and returns: for a failure after which there is more to do.
+/// Reports a failure on standard error ("NAME: WHAT: PROBLEM", with say, which takes both as
+/// they are), after the output written so far, and returns: for a failure after which there
+/// is more to do.
 void report_failure(std::string_view what, std::string_view problem);
 
 /// Reports a failure as report_failure does and ends the program with `status`, after the
