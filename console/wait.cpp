@@ -13,9 +13,7 @@ news sleep_until_news(int input_fd, int source_fd, int timeout_ms) {
   news woke;
   if (r == 0) woke.timed_out = true;
   if (r <= 0) return woke;
-  int i = 0;
-  if (input_fd >= 0) woke.input = fds[i++].revents != 0;
-  if (source_fd >= 0) woke.source = fds[i].revents != 0;
+  if (input_fd >= 0) woke.input = fds[0].revents != 0;
   return woke;
 }
 

@@ -8,12 +8,12 @@ namespace console {
 /// What ended a sleep.
 struct news {
   bool input = false;      ///< the input descriptor is readable (or has hung up, or failed)
-  bool source = false;     ///< the source's descriptor is readable
   bool timed_out = false;  ///< timeout_ms passed first
 };
 
 /// Sleeps until `input_fd` or `source_fd` (each when >= 0) has news, `timeout_ms` milliseconds
-/// pass (-1: no limit), or a signal arrives (then all of news is false).
+/// pass (-1: no limit), or a signal arrives (then all of news is false). News of the source
+/// is only a wake-up: its caller asks the source itself what it has.
 news sleep_until_news(int input_fd, int source_fd, int timeout_ms);
 
 }  // namespace console
