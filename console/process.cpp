@@ -37,13 +37,19 @@ void clean_up_at_exit() {
 
 // ---- signals ------------------------------------------------------------------------------
 
-// Sets the action of `sig`; `old`, when given, receives the one before.
-void set_action(int sig, void (*handler)(int), int flags = 0, struct sigaction* old = nullptr) {
+// An action that runs `handler` with `flags`, blocking no signal but its own while it runs.
+struct sigaction action_of(void (*handler)(int), int flags) {
   struct sigaction a {};
   a.sa_handler = handler;
   sigemptyset(&a.sa_mask);
   a.sa_flags = flags;
-  sigaction(sig, &a, old);
+  return a;
+}
+
+// Sets the action of `sig`.
+void set_action(int sig, void (*handler)(int)) {
+  const struct sigaction a = action_of(handler, 0);
+  sigaction(sig, &a, nullptr);
 }
 
 // Ending signals: the terminal's settings back, then the signal's default action, so that the
@@ -81,10 +87,7 @@ void on_continue(int) {
 void handle(int sig, void (*handler)(int), struct sigaction* installed = nullptr) {
   struct sigaction old;
   if (sigaction(sig, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) return;
-  struct sigaction a {};
-  a.sa_handler = handler;
-  sigemptyset(&a.sa_mask);
-  a.sa_flags = SA_RESTART;
+  const struct sigaction a = action_of(handler, SA_RESTART);
   if (installed) *installed = a;  // before the handler can run
   sigaction(sig, &a, nullptr);
 }
