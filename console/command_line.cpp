@@ -41,16 +41,14 @@ command parse_command_line(int argc, char** argv, std::span<const value_option> 
       continue;
     }
     if (wrong.what != command::run) continue;
-    if (o >= first_value_option) {
-      const value_option& given = options[static_cast<std::size_t>(o - first_value_option)];
-      if (*optarg)
+    if (o >= first_value_option || o == ':') {
+      // ':' is a value option without its value (only they need one), named by optopt.
+      const bool given_value = o != ':';
+      const value_option& given = options[static_cast<std::size_t>((given_value ? o : optopt) - first_value_option)];
+      if (given_value && *optarg)
         *given.value = optarg;
       else
-        wrong = {command::missing_value, given.name};
-    } else if (o == ':') {
-      // Only the value options need a value, and only long options have one.
-      for (const value_option& v : options)
-        if (optopt == first_value_option + (&v - options.data())) wrong = {command::missing_value, v.name};
+        wrong = {command::missing_value, given.name, &given};
     } else if (o == '?') {
       // An option of several letters is shown whole; a letter of a group (-hx) alone.
       const char* a = argv[at];
@@ -85,8 +83,7 @@ void start_program(int argc, char** argv, const program_info& info) {
       if (info.options.empty()) error += " (the program takes none)";
       break;
     case command::missing_value:
-      for (const value_option& o : info.options)
-        if (c.argument == o.name) error = std::string("option '") + o.name + "' needs a " + o.value_name;
+      error = std::string("option '") + c.option->name + "' needs a " + c.option->value_name;
       break;
   }
   say(error);

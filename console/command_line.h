@@ -20,6 +20,7 @@ struct command {
   enum action { run, help, version, unexpected, missing_value };
   action what;
   std::string argument;  // unexpected: the argument not understood; missing_value: the option
+  const value_option* option = nullptr;  // missing_value: the option, one of those given
 };
 
 /// What the arguments ask for. --help (or -h) and --version win over everything else on the
