@@ -24,8 +24,8 @@ constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
 // are not echoed again when they are consumed later.
 int word_reader::take_byte() {
   last_was_shown_ = false;
-  if (!in_.has_buffered_bytes() && !refill()) return no_byte;
-  const int c = in_.take().value;
+  const int c = next_byte();
+  if (c == no_byte) return c;
   if (echoed_ahead_ > 0) {
     --echoed_ahead_;
     return c;
@@ -36,20 +36,21 @@ int word_reader::take_byte() {
   return c;
 }
 
-bool word_reader::refill() {
-  if (read_error_ || in_.at_end()) return false;
-  flush_output();  // the read may wait
+int word_reader::next_byte() {
+  if (!in_.has_buffered_bytes()) {
+    if (read_error_ || in_.at_end()) return no_byte;
+    flush_output();  // the read may wait
+  }
   for (;;) {
     const taken t = in_.take();
     switch (t.what) {
       case taken::byte:
-        in_.unread_byte();
-        return true;
+        return t.value;
       case taken::end:
-        return false;
+        return no_byte;
       case taken::failed:
         read_error_ = t.error;
-        return false;
+        return no_byte;
       case taken::nothing:  // a descriptor shared in non-blocking mode
         sleep_until_news(in_.descriptor(), -1, -1);
     }

@@ -40,9 +40,10 @@ class word_reader {
 
  private:
   int take_byte();
-  /// With nothing buffered: flushes standard output, as the read may wait, and reads; false
-  /// at the end of input or when the read failed.
-  bool refill();
+  /// The source's next byte, no_byte at the end of input or once a read has failed. With
+  /// nothing buffered it flushes standard output first, as the read may wait, and sleeps while
+  /// a non-blocking descriptor has nothing.
+  int next_byte();
   void give_back_byte();
   void show_now();
   void echo_rest_of_line();
