@@ -20,6 +20,12 @@ struct state {
 
 state s;
 
+// True when standard input is a terminal, asked at the first call only: it stays so.
+bool input_on_terminal() {
+  static const bool on_terminal = isatty(STDIN_FILENO);
+  return on_terminal;
+}
+
 // The bytes typed at the terminal and not read yet. Line mode hands the program whole lines,
 // and counts only those.
 std::size_t waiting_on_terminal() {
@@ -31,18 +37,16 @@ std::size_t waiting_on_terminal() {
 
 void add_written(std::string_view cp866) {
   static const bool output_on_terminal = isatty(STDOUT_FILENO);
-  static const bool input_on_terminal = isatty(STDIN_FILENO);
   if (cp866.empty()) return;
   const bool mid_line = cp866.back() != '\n';
   s.output_mid_line = mid_line;
   if (output_on_terminal) s.terminal_mid_line = mid_line;
-  if (input_on_terminal) s.echoed_before_written = waiting_on_terminal();
+  if (input_on_terminal()) s.echoed_before_written = waiting_on_terminal();
   if (s.shown) s.shown(cp866);
 }
 
 void add_typed(std::string_view typed, std::string_view cp866) {
-  static const bool input_on_terminal = isatty(STDIN_FILENO);
-  if (input_on_terminal && !typed.empty()) {
+  if (input_on_terminal() && !typed.empty()) {
     if (typed.size() <= s.echoed_before_written) {
       s.echoed_before_written -= typed.size();
     } else {
