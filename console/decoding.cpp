@@ -3,21 +3,15 @@
 #include <cerrno>
 
 namespace console {
-namespace {
-
-const iconv_t none = reinterpret_cast<iconv_t>(-1);
-
-}  // namespace
-
 decoder::decoder(const char* codeset)
-    : to_unicode_(codeset && *codeset ? iconv_open("WCHAR_T", codeset) : none) {}
+    : to_unicode_(codeset && *codeset ? iconv_open("WCHAR_T", codeset) : no_converter) {}
 
 decoder::~decoder() {
-  if (to_unicode_ != none) iconv_close(to_unicode_);
+  if (to_unicode_ != no_converter) iconv_close(to_unicode_);
 }
 
 decoded decoder::first(std::string_view bytes) {
-  if (to_unicode_ == none) {
+  if (to_unicode_ == no_converter) {
     const auto b = static_cast<unsigned char>(bytes[0]);
     if (b < 0x80) return {decoded::character, 1, b};
     return {decoded::invalid};

@@ -9,6 +9,9 @@
 
 namespace console {
 
+/// No converter: what iconv_open returns when it cannot make one, and what stands for none.
+inline const iconv_t no_converter = reinterpret_cast<iconv_t>(-1);
+
 /// What the start of some bytes is.
 struct decoded {
   enum kind {

@@ -20,8 +20,6 @@
 namespace console {
 namespace {
 
-const iconv_t none = reinterpret_cast<iconv_t>(-1);
-
 // ---- code page 866 out ---------------------------------------------------------------------
 
 // `cp866` converted by `cd`, with a question mark for each letter the character set lacks, and
@@ -51,8 +49,8 @@ std::string converted(iconv_t cd, std::string_view cp866) {
 }
 
 struct output {
-  std::string codeset;        // "" while the bytes go out as they are
-  iconv_t converter = none;   // from code page 866 to it
+  std::string codeset;               // "" while the bytes go out as they are
+  iconv_t converter = no_converter;  // from code page 866 to it
   bool utf8 = false;
 };
 
@@ -118,7 +116,7 @@ std::string choose_output_codeset() {
 
 bool shown_on_terminals(const char* codeset) {
   const iconv_t cd = iconv_open(codeset, "CP866");
-  if (cd == none) return false;
+  if (cd == no_converter) return false;
   std::string ascii = "\n";
   for (char c = ' '; c < 0x7f; ++c) ascii += c;
   bool shown = converted(cd, ascii) == ascii;
@@ -132,11 +130,11 @@ bool shown_on_terminals(const char* codeset) {
 }
 
 void use_output_codeset(const std::string& codeset) {
-  if (out.converter != none) iconv_close(out.converter);
+  if (out.converter != no_converter) iconv_close(out.converter);
   out.codeset = codeset;
   out.utf8 = is_utf8(codeset);
-  out.converter = codeset.empty() ? none : iconv_open(codeset.c_str(), "CP866");
-  if (out.converter == none) out.codeset.clear();
+  out.converter = codeset.empty() ? no_converter : iconv_open(codeset.c_str(), "CP866");
+  if (out.converter == no_converter) out.codeset.clear();
 }
 
 const std::string& output_codeset() { return out.codeset; }
@@ -144,7 +142,7 @@ const std::string& output_codeset() { return out.codeset; }
 bool utf8_output() { return out.utf8; }
 
 void put(std::string_view cp866) {
-  if (out.converter == none) {
+  if (out.converter == no_converter) {
     std::fwrite(cp866.data(), 1, cp866.size(), stdout);
   } else {
     const std::string text = converted(out.converter, cp866);
