@@ -1,6 +1,7 @@
 #include "keyboard.h"
 
 #include <cstring>
+#include <optional>
 
 #include "input.h"
 #include "process.h"
@@ -91,8 +92,7 @@ key wait_for_key(bool key_mode) {
   byte_source& in = standard_input();
   const read_ahead ahead = key_mode ? read_ahead::one_byte : read_ahead::buffer;
   int first = 0;
-  bool unfinished = false;
-  key_bytes rest(0, false);
+  std::optional<key_bytes> unfinished;  // the key from standard input whose rest is awaited
   for (;;) {
     // The source first: events it has already taken in do not wake a sleep.
     if (source && !unfinished) {
@@ -124,12 +124,12 @@ key wait_for_key(bool key_mode) {
     }
     if (!unfinished) {
       first = t.value;
-      rest = key_bytes(t.value, utf8_output());
-      if (!key_mode || rest.whole()) return {key::pressed, first};
-      unfinished = true;
+      const key_bytes k(t.value, utf8_output());
+      if (!key_mode || k.whole()) return {key::pressed, first};
+      unfinished = k;
       continue;
     }
-    switch (rest.take(t.value)) {
+    switch (unfinished->take(t.value)) {
       case key_bytes::more:
         continue;
       case key_bytes::not_mine:
