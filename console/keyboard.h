@@ -1,13 +1,15 @@
 // Waiting for one key, as a text console does: no echo, no Enter needed.
 //
-// getch has one wait loop (keyboard.cpp), which sleeps in sleep_until_news (wait.h). It watches
-// standard input and, when a key source is plugged in (plomet's window), that source's
-// descriptor too; whenever either has news, it asks the source to pump and reads standard
-// input, and it returns at the first key from either. The rest of a key that sends several
-// bytes is waited for in the same loop, a short time for each byte. Standard input is read
-// only when the loop has seen it readable. When the source says that the window was closed,
-// or that the display was lost, or standard input cannot be read, getch ends the program:
-// status ok, or no_graphics or bad_input with a message.
+// getch has one wait loop (keyboard.cpp), which sleeps in sleep_until_news (wait.h). Each round
+// it first has the key source pump, when one is plugged in (plomet's window); then it takes a
+// byte of standard input when one is buffered, and otherwise sleeps until standard input or
+// the source's descriptor has news or the source's poll interval passes, taking a byte only
+// when the sleep saw standard input readable. It returns at the first key from either. The
+// rest of a key that sends several bytes is awaited in the same loop, up to 30 ms for each
+// byte, on standard input alone: meanwhile the source is neither pumped nor watched. When the
+// source says that the window was closed, or that the display was lost, or standard input
+// cannot be read, getch ends the program: status ok, or no_graphics or bad_input with a
+// message.
 #pragma once
 
 namespace console {
