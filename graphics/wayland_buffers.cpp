@@ -19,10 +19,9 @@ void buffers::draw_into(const slot& s, const surface& picture) {
   const std::size_t stride = static_cast<std::size_t>(s.width);
   std::fill(s.pixels, s.pixels + stride * static_cast<std::size_t>(s.height), palette[0] & 0xFFFFFF);
   if (at.w <= 0 || at.h <= 0) return;
-  if (!scaled_ || scaled_->w() != at.w || scaled_->h() != at.h)
-    scaled_ = std::make_unique<scaled_picture>(at.w, at.h);
+  scaled_.resize(at.w, at.h);
   std::uint32_t* first = s.pixels + static_cast<std::size_t>(at.y) * stride + static_cast<std::size_t>(at.x);
-  for (int row = 0; row < at.h; ++row) scaled_->part(picture, 0, at.w, row, 1, first + static_cast<std::size_t>(row) * stride);
+  for (int row = 0; row < at.h; ++row) scaled_.part(picture, 0, at.w, row, 1, first + static_cast<std::size_t>(row) * stride);
 }
 
 void buffers::released(void* data, wl_buffer*) { static_cast<slot*>(data)->busy = false; }

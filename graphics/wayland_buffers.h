@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 
 #include "scaling.h"
 #include "surface.h"
@@ -44,7 +43,7 @@ class buffers {
   static void free_slot(slot& s);
   void draw_into(const slot& s, const surface& picture);
   slot slots_[2];
-  std::unique_ptr<scaled_picture> scaled_;  // the picture at the size it is shown last
+  scaled_picture scaled_;  // the picture at the size it is shown last
 };
 
 }  // namespace graphics::wayland

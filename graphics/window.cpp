@@ -5,9 +5,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 #include <utility>
-#include <vector>
 
 #include <SDL.h>
 
@@ -33,8 +31,7 @@ struct presenter {
   bool managed = false;           // a window manager looks after the window
   bool wayland = false;           // the window is Wayland's own (wayland.h), not SDL's
   std::string x11_failure;        // why X11 could not be opened, when Wayland is tried after it
-  std::unique_ptr<scaled_picture> scaled;  // the picture at the window surface's size
-  std::vector<std::uint32_t> band;         // a few rows of it
+  scaled_picture scaled;          // the picture at the window surface's size
 };
 
 presenter p;
@@ -160,18 +157,13 @@ void present_on_surface(SDL_Surface* out) {
   const box at = place_picture(out->w, out->h);
   SDL_FillRect(out, nullptr, SDL_MapRGB(out->format, 0, 0, 0));
   if (at.w <= 0 || at.h <= 0) return;
-  if (!p.scaled || p.scaled->w() != at.w || p.scaled->h() != at.h) p.scaled = std::make_unique<scaled_picture>(at.w, at.h);
-  const int rows_per_band = std::max(1, (1 << 18) / at.w);
-  p.band.resize(static_cast<std::size_t>(at.w) * static_cast<std::size_t>(std::min(rows_per_band, at.h)));
+  p.scaled.resize(at.w, at.h);
   auto* pixels = static_cast<std::uint8_t*>(out->pixels);
-  for (int row = 0; row < at.h; row += rows_per_band) {
-    const int rows = std::min(rows_per_band, at.h - row);
-    p.scaled->part(*p.picture, 0, at.w, row, rows, p.band.data());
+  p.scaled.in_bands(*p.picture, 0, at.w, 0, at.h, [&](int row, int rows, const std::uint32_t* band) {
     std::uint8_t* to = pixels + static_cast<std::size_t>(at.y + row) * static_cast<std::size_t>(out->pitch) +
                        static_cast<std::size_t>(at.x) * out->format->BytesPerPixel;
-    SDL_ConvertPixels(at.w, rows, SDL_PIXELFORMAT_RGB888, p.band.data(), at.w * 4, out->format->format, to,
-                      out->pitch);
-  }
+    SDL_ConvertPixels(at.w, rows, SDL_PIXELFORMAT_RGB888, band, at.w * 4, out->format->format, to, out->pitch);
+  });
 }
 
 // ---- events ------------------------------------------------------------------------------
