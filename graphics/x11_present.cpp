@@ -45,9 +45,14 @@ presenting state;
 
 bool little_endian() { return std::endian::native == std::endian::little; }
 
+// Pixels of the window's visual can be written: true colour of 15 bits or more.
+bool writable(const XWindowAttributes& a) {
+  return (a.visual->c_class == TrueColor || a.visual->c_class == DirectColor) && a.depth >= 15;
+}
+
 bool prepare(Display* d, Window w, const XWindowAttributes& a) {
   if (state.gc && state.visual == a.visual && state.depth == a.depth) return true;
-  if (!can_present(d, w)) return false;
+  if (!writable(a)) return false;
   if (!state.gc) state.gc = XCreateGC(d, w, 0, nullptr);
   state.visual = a.visual;
   state.depth = a.depth;
@@ -93,8 +98,7 @@ void send(Display* d, Window w, const surface& picture, box at, box part) {
 
 bool can_present(Display* display, Window window) {
   XWindowAttributes a;
-  if (!XGetWindowAttributes(display, window, &a)) return false;
-  return (a.visual->c_class == TrueColor || a.visual->c_class == DirectColor) && a.depth >= 15;
+  return XGetWindowAttributes(display, window, &a) && writable(a);
 }
 
 bool present(Display* d, Window w, const surface& picture) {
