@@ -101,9 +101,9 @@ bool can_present(Display* display, Window window) {
   return XGetWindowAttributes(display, window, &a) && writable(a);
 }
 
-bool present(Display* d, Window w, const surface& picture) {
+void present(Display* d, Window w, const surface& picture) {
   XWindowAttributes a;
-  if (!XGetWindowAttributes(d, w, &a) || !prepare(d, w, a)) return false;
+  if (!XGetWindowAttributes(d, w, &a) || !prepare(d, w, a)) return;
   const box at = place_picture(a.width, a.height);
   state.scaled.resize(at.w, at.h);
 
@@ -130,7 +130,6 @@ bool present(Display* d, Window w, const surface& picture) {
   state.clipped = part.w < at.w || part.h < at.h;
   if (part.w > 0 && part.h > 0) send(d, w, picture, at, part);
   XFlush(d);
-  return true;
 }
 
 bool clipped() { return state.clipped; }
