@@ -11,6 +11,7 @@
 #include "fit.h"
 #include "scaling.h"
 #include "surface.h"
+#include "x11_desktop.h"
 
 namespace graphics::x11 {
 namespace {
@@ -120,12 +121,10 @@ void present(Display* d, Window w, const surface& picture) {
   XFillRectangles(d, w, state.gc, const_cast<XRectangle*>(around), 4);
 
   // The picture, where the window lies on its screen.
-  int rx = 0, ry = 0;
-  Window child = 0;
-  XTranslateCoordinates(d, w, a.root, 0, 0, &rx, &ry, &child);
-  const int left = std::max(0, -rx - at.x), top = std::max(0, -ry - at.y);
-  const int right = std::min(at.w, WidthOfScreen(a.screen) - rx - at.x);
-  const int bottom = std::min(at.h, HeightOfScreen(a.screen) - ry - at.y);
+  const box where = on_screen(d, w, a.root, a.width, a.height);
+  const int left = std::max(0, -where.x - at.x), top = std::max(0, -where.y - at.y);
+  const int right = std::min(at.w, WidthOfScreen(a.screen) - where.x - at.x);
+  const int bottom = std::min(at.h, HeightOfScreen(a.screen) - where.y - at.y);
   const box part{left, top, right - left, bottom - top};
   state.clipped = part.w < at.w || part.h < at.h;
   if (part.w > 0 && part.h > 0) send(d, w, picture, at, part);
