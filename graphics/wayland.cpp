@@ -315,7 +315,7 @@ void present() { draw(); }
 window_news take_events() {
   if (!w.surface) return window_news::nothing;
   const bool read = read_and_dispatch(w.c.display);
-  if (read && w.redraw && w.pixels.one_free()) draw();
+  if (read && w.redraw) draw();  // returns at once while the compositor still holds both buffers
   if (!read || failed(w.c.display)) {
     w.lost = loss(w.c.display);
     return window_news::lost;

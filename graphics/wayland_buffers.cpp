@@ -1,7 +1,6 @@
 #include "wayland_buffers.h"
 
 #include <algorithm>
-#include <iterator>
 
 #include <sys/mman.h>
 #include <unistd.h>
@@ -55,10 +54,6 @@ void buffers::free_slot(slot& s) {
   if (s.buffer) wl_buffer_destroy(s.buffer);
   if (s.pixels) munmap(s.pixels, static_cast<std::size_t>(s.width) * 4 * static_cast<std::size_t>(s.height));
   s = slot{};
-}
-
-bool buffers::one_free() const {
-  return std::any_of(std::begin(slots_), std::end(slots_), [](const slot& s) { return !s.busy; });
 }
 
 wl_buffer* buffers::draw(wl_shm* shm, const surface& picture, int w, int h) {

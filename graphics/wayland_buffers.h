@@ -25,9 +25,6 @@ class buffers {
   /// it has the next) or the memory cannot be had.
   wl_buffer* draw(wl_shm* shm, const surface& picture, int width, int height);
 
-  /// True when a draw() would find a buffer free.
-  bool one_free() const;
-
   /// Frees both buffers.
   void release_all();
 
