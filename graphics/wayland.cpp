@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
 #include <vector>
 
 #include <libdecor.h>
@@ -47,12 +46,6 @@ struct window_state {
 };
 
 window_state w;
-
-std::string formatted(const char* format, const char* value) {
-  char text[512];
-  std::snprintf(text, sizeof text, format, value);
-  return text;
-}
 
 // ---- drawing -----------------------------------------------------------------------------
 

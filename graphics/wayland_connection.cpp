@@ -29,12 +29,6 @@ void keep_log_line(const char* format, va_list args) {
   last_logged[std::strcspn(last_logged, "\n")] = '\0';
 }
 
-std::string formatted(const char* format, const std::string& value) {
-  char text[768];
-  std::snprintf(text, sizeof text, format, value.c_str());
-  return text;
-}
-
 // For a connection that failed with EPROTO: what the compositor said in ending it, as
 // "the Wayland compositor ended the connection for a protocol error: xdg_wm_base@22: error 4:
 // ...", or "" when the compositor said nothing (libwayland could not read what came).
@@ -48,7 +42,7 @@ std::string refusal(wl_display* display) {
   const std::string said = std::strncmp(last_logged, object.c_str(), object.size()) == 0
                                ? std::string(last_logged)
                                : object + std::to_string(code);
-  return formatted(texts::protocol_error, said);
+  return formatted(texts::protocol_error, said.c_str());
 }
 
 // ---- globals -----------------------------------------------------------------------------
