@@ -11,7 +11,6 @@
 #include <poll.h>
 #include <wayland-client.h>
 
-#include "wayland.h"
 #include "wayland_texts.h"
 #include "xdg-decoration-unstable-v1-client-protocol.h"
 #include "xdg-shell-client-protocol.h"

@@ -12,6 +12,7 @@
 #include "fit.h"
 #include "scaling.h"
 #include "wayland.h"
+#include "wayland_connection.h"
 #include "x11.h"
 #include "x11_desktop.h"
 #include "x11_present.h"
