@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "window.h"
+
 struct SDL_Window;
 typedef struct _XDisplay Display;
 typedef unsigned long Window;
@@ -17,9 +19,6 @@ namespace graphics::x11 {
 inline constexpr const char* lost_x_server = "lost the connection to the display (the X server went away)";
 inline constexpr const char* closed_connection =
     "lost the connection to the display (the connection was closed)";
-
-/// Ends the program at once with a message, when Xlib cannot go on. Must not return.
-using ending = void (*)(const char* message);
 
 /// The one place where the handlers of X errors are installed, for every connection of the
 /// process: called before the display is opened, and again by watch_connection, over the
