@@ -146,7 +146,8 @@ void fit_window() {
 // The picture is 640 x 480 palette indices; the window shows it at the largest whole scale
 // that fits, centred, with black around it (see fit.h and scaling.h). No GL is needed for that:
 // on X11 the picture is sent with Xlib (x11_present.h); elsewhere it is scaled into the
-// window's own pixels (its framebuffer), which are handed to the display system.
+// window's own pixels (its framebuffer), which are handed to the display system; without a
+// display it is not scaled at all.
 
 // A window framebuffer of the display system's own, instead of SDL's default of a GL texture
 // behind it, which loads the whole GL stack for one picture (on X11 SDL's framebuffer is not
@@ -326,7 +327,7 @@ void set_title(const char* title) {
 
 void present() {
   if (p.wayland) return wayland::present();
-  if (!p.window) return;
+  if (!p.window || p.headless) return;  // SDL's dummy or offscreen framebuffer: nobody sees it
   if (p.x11) {
     if (p.shown) x11::present(x11::display(), x11::window(), *p.picture);
     return;
