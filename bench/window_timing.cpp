@@ -58,7 +58,9 @@ bool maps_gl(int pid) {
   return false;
 }
 
-// The screen is 1600 x 1200, so the window is 1280 x 960: every picture pixel is 2 x 2.
+// The screen of the X11 runs and of the large Wayland one: 1600 x 1200, so the window is
+// 1280 x 960 and every picture pixel 2 x 2. The small Wayland run has a screen of its own
+// (run_on_wayland).
 constexpr int screen_w = 1600, screen_h = 1200;
 
 // Polls until `done` holds, at most 5 s; false on time-out.
