@@ -1,7 +1,7 @@
 // What a key press costs in plomet: drawing the next layer on the surface, and presenting the
 // surface in a real window. The window's benchmarks need a display (make bench runs them on a
-// private Xvfb of 1600 x 1200, where the window is 1280 x 960); SDL's dummy driver would
-// measure only the conversion in memory.
+// private Xvfb of 1600 x 1200, where the window is 1280 x 960); on SDL's dummy driver nothing
+// is presented at all.
 #include <benchmark/benchmark.h>
 
 #include "graphics/console_link.h"
