@@ -31,14 +31,15 @@ const auto points = [] {
   return p;
 }();
 
-bool runs_here(benchmark::State& state, interpolation newton_2) {
-  if (newton_2 != core::newton_2_avx2 || core::avx2_available()) return true;
+// False, and the benchmark skipped, where it needs AVX2 and the processor has none.
+bool runs_here(benchmark::State& state, bool needs_avx2) {
+  if (!needs_avx2 || core::avx2_available()) return true;
   state.SkipWithError("this processor has no AVX2");
   return false;
 }
 
 void BM_newton_2(benchmark::State& state, interpolation newton_2) {
-  if (!runs_here(state, newton_2)) return;
+  if (!runs_here(state, newton_2 == core::newton_2_avx2)) return;
   const int K = static_cast<int>(state.range(0));
   sample(static_cast<float>(K - 1), power);
   const float h = 5.0f / K;
@@ -59,7 +60,7 @@ void sample_every_node(float k) {
 // Sampling and interpolation of quindle's seven grids for one point, without the output: with
 // the program's sampling and a build of newton_2, or with the yardstick's sampling and formula.
 void BM_convergence(benchmark::State& state, interpolation newton_2) {
-  if (!runs_here(state, newton_2)) return;
+  if (!runs_here(state, newton_2 == core::newton_2_avx2)) return;
   const bool yardstick = newton_2 == core::term_by_term;
   unsigned t = 0;
   for (auto _ : state) {
@@ -161,10 +162,7 @@ float floor_of_sum(const float (&entry)[kNodes][kNodes], float P, float Q) {
 alignas(64) float table[kRow * (kPairs + 1)];
 
 void BM_floor_table(benchmark::State& state, void (*floor)(float*)) {
-  if (floor == floor_of_table_avx2 && !core::avx2_available()) {
-    state.SkipWithError("this processor has no AVX2");
-    return;
-  }
+  if (!runs_here(state, floor == floor_of_table_avx2)) return;
   sample(9.0f, power);
   for (auto _ : state) {
     floor(table);

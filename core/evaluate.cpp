@@ -87,8 +87,8 @@ constexpr std::ptrdiff_t block_row(std::ptrdiff_t b, std::ptrdiff_t Nc) { return
 // columns c..c+V-1 of the M rows of z. Each pair is one vector of those V columns; the pairs
 // of order a are those of order a-1 one node further on, minus those. As soon as V pairs of a
 // row are there, they are turned on their side and stored as the rows c + q, q >= kFirst, of
-// block 0, so that the vectors stay in registers. Zeros fill the last V pairs past the last
-// pair, and so the padding of those rows in every block.
+// block 0, so that the vectors stay in registers. Zeros fill the pairs after the last one up to
+// a whole V, and so the padding of those rows in every block.
 template <int M, int kFirst>
 void along_x(float* block0, int c) {
   float* const column = block0 + c * kRow;

@@ -5,6 +5,7 @@
 # after "$ PROGRAM", since it clears the screen first. plomet runs without a display.
 # Usage: example_test.sh PAGE PROGRAM
 set -u
+. "$(dirname "$0")/../testing/checks.sh"
 page=$1 program=$2
 name=$(basename "$program")
 work=$(mktemp -d)
@@ -57,15 +58,15 @@ tm send-keys -t t "$point_x" Enter
 wait_line "x=$point_x"
 wait_line 'y='
 tm send-keys -t t "$point_y" Enter
-for _ in $(seq 200); do
-  screen
-  if matches; then
-    echo "the example of $(basename "$page"): 1 passed, 0 failed"
-    exit 0
-  fi
-  sleep 0.05
-done
-echo "the example in $(basename "$page") is not what $name shows:"
-diff "$work/page" "$work/screen"
-echo "the example of $(basename "$page"): 0 passed, 1 failed"
-exit 1
+# The screen comes to match the page within 10 s; the difference is shown when it does not.
+shows_the_example() {
+  for _ in $(seq 200); do
+    screen
+    matches && return 0
+    sleep 0.05
+  done
+  diff "$work/page" "$work/screen"
+  return 1
+}
+check "the example in $(basename "$page") is what $name shows" shows_the_example
+summary "the example of $(basename "$page")"

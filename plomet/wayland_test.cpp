@@ -77,11 +77,7 @@ class WaylandSession {
   // Polls a condition for up to five seconds, keeping the terminal drained.
   template <class F>
   bool eventually(F condition) {
-    for (int i = 0; i < 500; ++i) {
-      if (condition()) return true;
-      session->still_running_after(10);
-    }
-    return false;
+    return session->eventually(condition);
   }
 
   // The colour of a picture pixel on the screen.

@@ -19,7 +19,6 @@ class sshd {
   sshd& operator=(const sshd&) = delete;
 
   bool ok() const { return port_ > 0; }
-  int port() const { return port_; }
   /// What sshd said, for a test that fails.
   std::string log() const;
 

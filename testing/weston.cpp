@@ -19,11 +19,14 @@ namespace {
 // No screen blanking, a plain background, the panel where asked for in a colour of its own,
 // no input method.
 std::string configuration(bool panel) {
-  char colour[16];
-  std::snprintf(colour, sizeof colour, "0xff%06x", static_cast<unsigned>(weston::panel_rgb));
+  auto colour = [](std::uint32_t rgb) {
+    char text[16];
+    std::snprintf(text, sizeof text, "0xff%06x", static_cast<unsigned>(rgb));
+    return std::string(text);
+  };
   return std::string("[core]\nidle-time=0\n\n[shell]\n") +
-         (panel ? "panel-position=top\npanel-color=" + std::string(colour) + "\n" : "panel-position=none\n") +
-         "background-color=0xff203040\nbackground-image=\n\n[input-method]\npath=\n";
+         (panel ? "panel-position=top\npanel-color=" + colour(weston::panel_rgb) + "\n" : "panel-position=none\n") +
+         "background-color=" + colour(weston::background_rgb) + "\nbackground-image=\n\n[input-method]\npath=\n";
 }
 
 // The X display weston's Xwayland listens on, from the line weston logs as it opens it.
