@@ -1,12 +1,10 @@
 // What a key press costs in plomet: drawing the next layer on the surface, and presenting the
 // surface in a real window. The window's benchmarks need a display (make bench runs them on a
-// private Xvfb of 1600 x 1200, where the window is 1280 x 960); SDL's dummy driver would
-// measure only the conversion in memory.
-#include <cstdio>
-#include <cstdlib>
-
+// private Xvfb of 1600 x 1200, where the window is 1280 x 960); on SDL's dummy driver nothing
+// is presented at all.
 #include <benchmark/benchmark.h>
 
+#include "graphics/console_link.h"
 #include "graphics/graphics.h"
 #include "graphics/window.h"
 #include "plomet/graph.h"
@@ -24,15 +22,10 @@ void BM_scene(benchmark::State& state) {
 }
 BENCHMARK(BM_scene)->Unit(benchmark::kMicrosecond);
 
-[[noreturn]] void lost(const char* message) {
-  std::fprintf(stderr, "%s\n", message);
-  std::exit(1);
-}
-
 support::result<void> open() {
   const auto display = graphics::find_display();
   if (!display) return support::failed(display.reason());
-  if (auto opened = graphics::open_display(display.value(), lost); !opened) return opened;
+  if (auto opened = graphics::open_display(display.value(), graphics::end_for_lost_display); !opened) return opened;
   return graphics::open_window(graphics::drawing_surface());
 }
 

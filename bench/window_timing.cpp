@@ -58,7 +58,9 @@ bool maps_gl(int pid) {
   return false;
 }
 
-// The screen is 1600 x 1200, so the window is 1280 x 960: every picture pixel is 2 x 2.
+// The screen of the X11 runs and of the large Wayland one: 1600 x 1200, so the window is
+// 1280 x 960 and every picture pixel 2 x 2. The small Wayland run has a screen of its own
+// (run_on_wayland).
 constexpr int screen_w = 1600, screen_h = 1200;
 
 // Polls until `done` holds, at most 5 s; false on time-out.
@@ -77,6 +79,7 @@ struct display {
   std::vector<std::string> env;
   bool wayland;
   int width = screen_w, height = screen_h, scale = 2;
+  Window output = 0;  // on Wayland weston's window, which shows the picture and takes the keys
 };
 
 bool run_once(const std::string& program, const display& d, figures& f) {
@@ -87,7 +90,7 @@ bool run_once(const std::string& program, const display& d, figures& f) {
   if (!s.wait_for("x=")) return false;
   f.start_ms.push_back(ms_since(started));
   // On X11 the program's own window; on Wayland weston's, and the picture somewhere on it.
-  const Window w = d.wayland ? x.find("Weston Compositor - screen0") : x.find("plomet");
+  const Window w = d.wayland ? d.output : x.find("plomet");
   if (!w) return false;
   const auto typed = clock_type::now();
   s.type("1.3\r2.7\r");
@@ -134,7 +137,7 @@ bool run_on_wayland(const std::string& program, figures& f, int width, int heigh
   if (!w.ok()) return false;
   std::vector<std::string> env = {"LC_ALL=C", "DISPLAY=", "SDL_VIDEODRIVER="};
   for (const std::string& e : w.client_environment()) env.push_back(e);
-  return run_once(program, {w.x(), env, true, width, height, width / 640}, f);
+  return run_once(program, {w.x(), env, true, width, height, width / 640, w.output()}, f);
 }
 bool run_on_wayland_large(const std::string& program, figures& f) { return run_on_wayland(program, f, screen_w, screen_h); }
 bool run_on_wayland_small(const std::string& program, figures& f) { return run_on_wayland(program, f, 1024, 768); }

@@ -14,24 +14,29 @@ box shape_within(int w, int h) {
   return {0, 0, pw, std::max(pw * height / width, 3)};
 }
 
+// The picture's size in w x h: the largest whole multiple of 640 x 480 within it, or where
+// not even scale 1 fits, shape_within.
+box largest_within(int w, int h) {
+  const int s = std::min(w / width, h / height);
+  return s >= 1 ? box{0, 0, width * s, height * s} : shape_within(w, h);
+}
+
 }  // namespace
 
 window_place place_window(box usable, frame_extents frame) {
   const int room_w = usable.w - frame.left - frame.right;
   const int room_h = usable.h - frame.top - frame.bottom;
-  const int s = std::min(room_w / width, room_h / height);
-  box window = s >= 1 ? box{0, 0, width * s, height * s} : shape_within(room_w, room_h);
+  box window = largest_within(room_w, room_h);
   const int framed_w = window.w + frame.left + frame.right;
   const int framed_h = window.h + frame.top + frame.bottom;
   window.x = usable.x + std::max(0, (usable.w - framed_w) / 2) + frame.left;
   window.y = usable.y + std::max(0, (usable.h - framed_h) / 2) + frame.top;
-  return {window, s >= 1};
+  return {window, room_w >= width && room_h >= height};
 }
 
 box place_picture(int w, int h) {
   if (w <= 0 || h <= 0) return {};
-  const int s = std::min(w / width, h / height);
-  box b = s >= 1 ? box{0, 0, width * s, height * s} : shape_within(w, h);
+  box b = largest_within(w, h);
   b.w = std::min(b.w, w);
   b.h = std::min(b.h, h);
   b.x = (w - b.w) / 2;

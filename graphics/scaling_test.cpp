@@ -42,6 +42,32 @@ TEST(ScaledPicture, AtAWholeScaleEachPixelIsASquareOfItsColour) {
   }
 }
 
+// A window resized from smaller than the picture to twice its size, scaled in bands: every
+// requested row comes once, in order, in bands of at most band_pixels, the last one shorter.
+TEST(ScaledPicture, ResizedAndInBandsEveryRowComesOnceAtItsScale) {
+  auto s = std::make_unique<graphics::surface>();
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) s->pixels[y][x] = static_cast<std::uint8_t>((x * 5 + y * 11) % 16);
+  graphics::scaled_picture scaled(320, 240);
+  scaled.resize(width * 2, height * 2);
+  const int x0 = 3, count = width * 2 - 3, first = 5, rows = height * 2 - 10;
+  int next = first, bands = 0;
+  scaled.in_bands(*s, x0, count, first, rows, [&](int row, int n, const std::uint32_t* band) {
+    ASSERT_EQ(row, next);
+    ASSERT_GE(n, 1);
+    ASSERT_LE(n * count, graphics::scaled_picture::band_pixels);
+    for (int r = 0; r < n; ++r)
+      for (int i = 0; i < count; ++i) {
+        const int y = (row + r) / 2, x = (x0 + i) / 2;
+        ASSERT_EQ(band[r * count + i], rgb((x * 5 + y * 11) % 16)) << "row " << row + r;
+      }
+    next = row + n;
+    ++bands;
+  });
+  EXPECT_EQ(next, first + rows);
+  EXPECT_GT(bands, 1);
+}
+
 // Shown sizes of the picture in windows smaller than it: half, the 500 x 300 and 500 x 400
 // windows, one a pixel short of the whole, and a tiny one.
 const int shrunk[][2] = {{320, 240}, {400, 300}, {500, 375}, {639, 479}, {213, 159}, {64, 48}};

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
 #include <vector>
 
 #include <libdecor.h>
@@ -47,12 +46,6 @@ struct window_state {
 };
 
 window_state w;
-
-std::string formatted(const char* format, const char* value) {
-  char text[512];
-  std::snprintf(text, sizeof text, format, value);
-  return text;
-}
 
 // ---- drawing -----------------------------------------------------------------------------
 
@@ -315,7 +308,7 @@ void present() { draw(); }
 window_news take_events() {
   if (!w.surface) return window_news::nothing;
   const bool read = read_and_dispatch(w.c.display);
-  if (read && w.redraw && w.pixels.one_free()) draw();
+  if (read && w.redraw) draw();  // returns at once while the compositor still holds both buffers
   if (!read || failed(w.c.display)) {
     w.lost = loss(w.c.display);
     return window_news::lost;

@@ -4,16 +4,11 @@
 // are those of window.h, which hands them over here when the window is on Wayland.
 #pragma once
 
-#include <string>
-
 #include "support/result.h"
 #include "surface.h"
 #include "window.h"
 
 namespace graphics::wayland {
-
-/// The display's name as libwayland takes it: WAYLAND_DISPLAY, or "wayland-0".
-std::string display_name();
 
 /// Connects to the compositor (WAYLAND_DISPLAY) and makes the window, hidden, to present
 /// `picture`, which must outlive it. The reason of a failure is the detail that follows

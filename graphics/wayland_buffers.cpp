@@ -1,7 +1,6 @@
 #include "wayland_buffers.h"
 
 #include <algorithm>
-#include <iterator>
 
 #include <sys/mman.h>
 #include <unistd.h>
@@ -19,10 +18,9 @@ void buffers::draw_into(const slot& s, const surface& picture) {
   const std::size_t stride = static_cast<std::size_t>(s.width);
   std::fill(s.pixels, s.pixels + stride * static_cast<std::size_t>(s.height), palette[0] & 0xFFFFFF);
   if (at.w <= 0 || at.h <= 0) return;
-  if (!scaled_ || scaled_->w() != at.w || scaled_->h() != at.h)
-    scaled_ = std::make_unique<scaled_picture>(at.w, at.h);
+  scaled_.resize(at.w, at.h);
   std::uint32_t* first = s.pixels + static_cast<std::size_t>(at.y) * stride + static_cast<std::size_t>(at.x);
-  for (int row = 0; row < at.h; ++row) scaled_->part(picture, 0, at.w, row, 1, first + static_cast<std::size_t>(row) * stride);
+  for (int row = 0; row < at.h; ++row) scaled_.part(picture, 0, at.w, row, 1, first + static_cast<std::size_t>(row) * stride);
 }
 
 void buffers::released(void* data, wl_buffer*) { static_cast<slot*>(data)->busy = false; }
@@ -56,10 +54,6 @@ void buffers::free_slot(slot& s) {
   if (s.buffer) wl_buffer_destroy(s.buffer);
   if (s.pixels) munmap(s.pixels, static_cast<std::size_t>(s.width) * 4 * static_cast<std::size_t>(s.height));
   s = slot{};
-}
-
-bool buffers::one_free() const {
-  return std::any_of(std::begin(slots_), std::end(slots_), [](const slot& s) { return !s.busy; });
 }
 
 wl_buffer* buffers::draw(wl_shm* shm, const surface& picture, int w, int h) {

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 
 #include "scaling.h"
 #include "surface.h"
@@ -26,9 +25,6 @@ class buffers {
   /// it has the next) or the memory cannot be had.
   wl_buffer* draw(wl_shm* shm, const surface& picture, int width, int height);
 
-  /// True when a draw() would find a buffer free.
-  bool one_free() const;
-
   /// Frees both buffers.
   void release_all();
 
@@ -44,7 +40,7 @@ class buffers {
   static void free_slot(slot& s);
   void draw_into(const slot& s, const surface& picture);
   slot slots_[2];
-  std::unique_ptr<scaled_picture> scaled_;  // the picture at the size it is shown last
+  scaled_picture scaled_;  // the picture at the size it is shown last
 };
 
 }  // namespace graphics::wayland

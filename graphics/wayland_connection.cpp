@@ -11,7 +11,6 @@
 #include <poll.h>
 #include <wayland-client.h>
 
-#include "wayland.h"
 #include "wayland_texts.h"
 #include "xdg-decoration-unstable-v1-client-protocol.h"
 #include "xdg-shell-client-protocol.h"
@@ -29,12 +28,6 @@ void keep_log_line(const char* format, va_list args) {
   last_logged[std::strcspn(last_logged, "\n")] = '\0';
 }
 
-std::string formatted(const char* format, const std::string& value) {
-  char text[768];
-  std::snprintf(text, sizeof text, format, value.c_str());
-  return text;
-}
-
 // For a connection that failed with EPROTO: what the compositor said in ending it, as
 // "the Wayland compositor ended the connection for a protocol error: xdg_wm_base@22: error 4:
 // ...", or "" when the compositor said nothing (libwayland could not read what came).
@@ -48,7 +41,7 @@ std::string refusal(wl_display* display) {
   const std::string said = std::strncmp(last_logged, object.c_str(), object.size()) == 0
                                ? std::string(last_logged)
                                : object + std::to_string(code);
-  return formatted(texts::protocol_error, said);
+  return formatted(texts::protocol_error, said.c_str());
 }
 
 // ---- globals -----------------------------------------------------------------------------

@@ -43,6 +43,9 @@ struct connection {
   void (*seat_bound)(wl_seat*) = nullptr;  // called as the seat is bound, before its first event
 };
 
+/// The display's name as libwayland takes it: WAYLAND_DISPLAY, or "wayland-0".
+std::string display_name();
+
 /// Connects to the compositor and binds its globals, waiting at most texts::answer_ms for each
 /// answer. The reason of a failure is the detail for "cannot open the Wayland display": the
 /// compositor is not running, is not a compositor, or lacks what the window needs.

@@ -3,6 +3,9 @@
 // the whole line of the message that ends the program.
 #pragma once
 
+#include <cstdio>
+#include <string>
+
 namespace graphics::wayland::texts {
 
 // ---- opening -----------------------------------------------------------------------------
@@ -54,3 +57,16 @@ inline constexpr const char* garbled =
     "lost the connection to the display (the Wayland compositor sent a message that cannot be read)";
 
 }  // namespace graphics::wayland::texts
+
+namespace graphics::wayland {
+
+/// One of the texts above that is a printf format, with `value` for its %s.
+inline std::string formatted(const char* format, const char* value) {
+  const int length = std::snprintf(nullptr, 0, format, value);
+  if (length <= 0) return "";
+  std::string text(static_cast<std::size_t>(length), '\0');
+  std::snprintf(text.data(), text.size() + 1, format, value);
+  return text;
+}
+
+}  // namespace graphics::wayland

@@ -5,15 +5,14 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 #include <utility>
-#include <vector>
 
 #include <SDL.h>
 
 #include "fit.h"
 #include "scaling.h"
 #include "wayland.h"
+#include "wayland_connection.h"
 #include "x11.h"
 #include "x11_desktop.h"
 #include "x11_present.h"
@@ -33,8 +32,7 @@ struct presenter {
   bool managed = false;           // a window manager looks after the window
   bool wayland = false;           // the window is Wayland's own (wayland.h), not SDL's
   std::string x11_failure;        // why X11 could not be opened, when Wayland is tried after it
-  std::unique_ptr<scaled_picture> scaled;  // the picture at the window surface's size
-  std::vector<std::uint32_t> band;         // a few rows of it
+  scaled_picture scaled;          // the picture at the window surface's size
 };
 
 presenter p;
@@ -148,7 +146,8 @@ void fit_window() {
 // The picture is 640 x 480 palette indices; the window shows it at the largest whole scale
 // that fits, centred, with black around it (see fit.h and scaling.h). No GL is needed for that:
 // on X11 the picture is sent with Xlib (x11_present.h); elsewhere it is scaled into the
-// window's own pixels (its framebuffer), which are handed to the display system.
+// window's own pixels (its framebuffer), which are handed to the display system; without a
+// display it is not scaled at all.
 
 // A window framebuffer of the display system's own, instead of SDL's default of a GL texture
 // behind it, which loads the whole GL stack for one picture (on X11 SDL's framebuffer is not
@@ -160,18 +159,13 @@ void present_on_surface(SDL_Surface* out) {
   const box at = place_picture(out->w, out->h);
   SDL_FillRect(out, nullptr, SDL_MapRGB(out->format, 0, 0, 0));
   if (at.w <= 0 || at.h <= 0) return;
-  if (!p.scaled || p.scaled->w() != at.w || p.scaled->h() != at.h) p.scaled = std::make_unique<scaled_picture>(at.w, at.h);
-  const int rows_per_band = std::max(1, (1 << 18) / at.w);
-  p.band.resize(static_cast<std::size_t>(at.w) * static_cast<std::size_t>(std::min(rows_per_band, at.h)));
+  p.scaled.resize(at.w, at.h);
   auto* pixels = static_cast<std::uint8_t*>(out->pixels);
-  for (int row = 0; row < at.h; row += rows_per_band) {
-    const int rows = std::min(rows_per_band, at.h - row);
-    p.scaled->part(*p.picture, 0, at.w, row, rows, p.band.data());
+  p.scaled.in_bands(*p.picture, 0, at.w, 0, at.h, [&](int row, int rows, const std::uint32_t* band) {
     std::uint8_t* to = pixels + static_cast<std::size_t>(at.y + row) * static_cast<std::size_t>(out->pitch) +
                        static_cast<std::size_t>(at.x) * out->format->BytesPerPixel;
-    SDL_ConvertPixels(at.w, rows, SDL_PIXELFORMAT_RGB888, p.band.data(), at.w * 4, out->format->format, to,
-                      out->pitch);
-  }
+    SDL_ConvertPixels(at.w, rows, SDL_PIXELFORMAT_RGB888, band, at.w * 4, out->format->format, to, out->pitch);
+  });
 }
 
 // ---- events ------------------------------------------------------------------------------
@@ -184,6 +178,40 @@ bool is_modifier(SDL_Keycode k) {
       return true;
     default:
       return false;
+  }
+}
+
+// SDL_PollEvent reads the display connection only once per pass over its queue; events that a
+// repaint takes in from the connection meanwhile would wait in Xlib's queue, where no poll() on
+// the connection sees them. So the connection is read again before every event.
+//
+// Handles the pending events up to the first that take_events reports (nothing, when the queue
+// runs dry), noting in `repaint` whether the picture is to be shown again.
+window_news drain_events(bool& repaint) {
+  SDL_Event e;
+  for (;;) {
+    SDL_PumpEvents();
+    // A window destroyed from outside ends the program as a closed one does; the X server
+    // says so in reply to any request about it, read here or at a repaint before.
+    if (x11::window_destroyed()) return window_news::closed;
+    if (!x11::error().empty()) return window_news::lost;
+    if (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) <= 0) return window_news::nothing;
+    switch (e.type) {
+      case SDL_QUIT:
+        return window_news::closed;
+      case SDL_WINDOWEVENT:
+        if (e.window.event == SDL_WINDOWEVENT_CLOSE) return window_news::closed;
+        if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+          repaint = true;
+        // What lay off the screen was not sent: it may be on it now.
+        if (e.window.event == SDL_WINDOWEVENT_MOVED && p.x11 && x11::clipped()) repaint = true;
+        break;
+      case SDL_KEYDOWN:
+        if (!e.key.repeat && !is_modifier(e.key.keysym.sym)) return window_news::key;
+        break;
+      default:
+        break;
+    }
   }
 }
 
@@ -299,7 +327,7 @@ void set_title(const char* title) {
 
 void present() {
   if (p.wayland) return wayland::present();
-  if (!p.window) return;
+  if (!p.window || p.headless) return;  // SDL's dummy or offscreen framebuffer: nobody sees it
   if (p.x11) {
     if (p.shown) x11::present(x11::display(), x11::window(), *p.picture);
     return;
@@ -310,35 +338,18 @@ void present() {
   SDL_UpdateWindowSurface(p.window);
 }
 
-// SDL_PollEvent reads the display connection only once per pass over its queue; events that a
-// repaint takes in from the connection meanwhile would wait in Xlib's queue, where no poll() on
-// the connection sees them. So the connection is read again before every event.
 window_news take_events() {
   if (p.wayland) return wayland::take_events();
-  SDL_Event e;
+  // A resize brings an expose and a size change, and each would have the whole picture sent:
+  // it is sent once, before returning. Events that come in meanwhile are read before saying
+  // there is nothing, so that the wait that follows does not sleep on them.
+  bool repaint = false;
   for (;;) {
-    SDL_PumpEvents();
-    // A window destroyed from outside ends the program as a closed one does; the X server
-    // says so in reply to any request about it, read here or at a repaint before.
-    if (x11::window_destroyed()) return window_news::closed;
-    if (!x11::error().empty()) return window_news::lost;
-    if (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) <= 0) return window_news::nothing;
-    switch (e.type) {
-      case SDL_QUIT:
-        return window_news::closed;
-      case SDL_WINDOWEVENT:
-        if (e.window.event == SDL_WINDOWEVENT_CLOSE) return window_news::closed;
-        if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
-          present();
-        // What lay off the screen was not sent: it may be on it now.
-        if (e.window.event == SDL_WINDOWEVENT_MOVED && p.x11 && x11::clipped()) present();
-        break;
-      case SDL_KEYDOWN:
-        if (!e.key.repeat && !is_modifier(e.key.keysym.sym)) return window_news::key;
-        break;
-      default:
-        break;
-    }
+    const window_news news = drain_events(repaint);
+    if (!repaint) return news;
+    present();
+    repaint = false;
+    if (news != window_news::nothing) return news;
   }
 }
 

@@ -1,5 +1,7 @@
-// The window that presents a surface, through SDL on X11 and without a display, through the
-// program's own client on Wayland (wayland.h): opened hidden, shown at the first key wait,
+// The window that presents a surface: on X11 a window of SDL's, the picture sent with Xlib's
+// PutImage (x11_present.h); on Wayland the program's own client (wayland.h); on another driver
+// that SDL_VIDEODRIVER names, through SDL's window framebuffer, except on the dummy and
+// offscreen ones, which show nothing. Opened hidden, shown at the first key wait,
 // the largest whole multiple of 640 x 480 that fits the usable part of the screen with the
 // window manager's frame round it, resizable, the picture letterboxed at a whole scale (or
 // scaled down, whole, in a window smaller than it) and repainted whenever the window is
@@ -13,7 +15,8 @@
 
 namespace graphics {
 
-/// The display systems to try, as SDL's video drivers.
+/// The display systems to try, named as SDL's video drivers are; "wayland", though, is always
+/// the program's own client (wayland.h), never SDL's.
 struct display_choice {
   std::string drivers;  ///< "x11", "wayland", both ("x11,wayland"), or the one SDL_VIDEODRIVER names
   bool by_name;         ///< SDL_VIDEODRIVER named it
@@ -38,8 +41,8 @@ support::result<void> open_display(const display_choice& choice, ending end);
 /// cannot be opened.
 support::result<void> open_window(const surface& picture);
 
-/// True for a window that shows nothing: SDL's dummy driver, asked for by name. Keys come from
-/// standard input only.
+/// True for a window that shows nothing: SDL's dummy or offscreen driver, asked for by name.
+/// Keys come from standard input only.
 bool headless();
 
 /// Shows the window, the first time it is called, and presents the picture. A window that was
@@ -56,10 +59,10 @@ void present();
 enum class window_news { nothing, key, closed, lost };
 
 /// Handles the window's pending events, up to the first key press: a repaint where the window
-/// was exposed, resized or moved, a key press (modifiers and auto-repeat do not count), the
-/// user closing the window (or the window destroyed from outside), or the display lost: the
-/// Wayland compositor gone, or an X request that failed (an X server that goes away ends the
-/// program from its own handler, see x11.h).
+/// was exposed, resized or moved (one for all of them), a key press (modifiers and auto-repeat
+/// do not count), the user closing the window (or the window destroyed from outside), or the
+/// display lost: the Wayland compositor gone, or an X request that failed (an X server that
+/// goes away ends the program from its own handler, see x11.h).
 window_news take_events();
 
 /// After take_events said lost: the one-line message that says what happened (the request

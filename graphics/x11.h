@@ -1,9 +1,13 @@
 // What the window needs from X11 itself, beyond SDL: the handling of X errors, which Xlib would
-// otherwise report with a dump and exit(1); the connection's descriptor, so that a key wait can
-// sleep on it; and the screen that DISPLAY names.
+// otherwise report with a dump and exit(1) (a connection that breaks ends the program with a
+// message, a window destroyed from outside is known as such, any other error is kept to be
+// told); the connection's descriptor, so that a key wait can sleep on it; why SDL could not
+// open the display; and the screen that DISPLAY names.
 #pragma once
 
 #include <string>
+
+#include "window.h"
 
 struct SDL_Window;
 typedef struct _XDisplay Display;
@@ -18,12 +22,9 @@ inline constexpr const char* lost_x_server = "lost the connection to the display
 inline constexpr const char* closed_connection =
     "lost the connection to the display (the connection was closed)";
 
-/// Ends the program at once with a message, when Xlib cannot go on. Must not return.
-using ending = void (*)(const char* message);
-
 /// The one place where the handlers of X errors are installed, for every connection of the
-/// process: called before the display is opened, and again by watch_connection, over the
-/// safety net that SDL puts in place when it opens the display.
+/// process: called before SDL opens the display, and again by open_display once it has, over
+/// the safety net that SDL puts in place then.
 ///
 /// A connection that breaks ends the program through `end`, with one of the messages above:
 /// Xlib cannot go on after it. A protocol error is only recorded: one that says the window is

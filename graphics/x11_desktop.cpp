@@ -106,10 +106,14 @@ void move_frame(Display* d, Window w, int x, int y) {
 box on_screen(Display* d, Window w) {
   XWindowAttributes a;
   if (!XGetWindowAttributes(d, w, &a)) return {};
+  return on_screen(d, w, a.root, a.width, a.height);
+}
+
+box on_screen(Display* d, Window w, Window root, int width, int height) {
   int x = 0, y = 0;
   Window child = 0;
-  XTranslateCoordinates(d, w, a.root, 0, 0, &x, &y, &child);
-  return {x, y, a.width, a.height};
+  XTranslateCoordinates(d, w, root, 0, 0, &x, &y, &child);
+  return {x, y, width, height};
 }
 
 focus input_focus(Display* d) {

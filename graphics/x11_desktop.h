@@ -27,6 +27,9 @@ void move_frame(Display* display, Window window, int x, int y);
 /// Where the window is on its screen, inside its frame.
 box on_screen(Display* display, Window window);
 
+/// The same, for a window whose root window and size are in hand: one request fewer.
+box on_screen(Display* display, Window window, Window root, int width, int height);
+
 /// The keyboard focus, to be given back later.
 struct focus {
   Window window = 0;

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <bit>
 #include <cstdint>
-#include <memory>
 #include <vector>
 
 #include <X11/Xlib.h>
@@ -12,12 +11,10 @@
 #include "fit.h"
 #include "scaling.h"
 #include "surface.h"
+#include "x11_desktop.h"
 
 namespace graphics::x11 {
 namespace {
-
-// At most this many pixels are scaled and sent at once.
-constexpr int band_pixels = 1 << 18;
 
 // How a colour becomes a pixel value of the visual: each channel's top bits at its mask.
 struct channel {
@@ -40,9 +37,8 @@ struct presenting {
   int depth = 0;
   channel red, green, blue;
   bool direct = false;  // 32-bit pixels in this machine's byte order, 8 bits a channel as 0xRRGGBB
-  std::unique_ptr<scaled_picture> scaled;
-  std::vector<std::uint32_t> band;  // the scaled rows, 0xRRGGBB
-  std::vector<char> image;          // the same rows in the visual's layout, where not direct
+  scaled_picture scaled;   // the picture at the size it is sent, a band of rows at a time
+  std::vector<char> image;  // a band in the visual's layout, where not direct
   bool clipped = false;
 };
 
@@ -50,9 +46,14 @@ presenting state;
 
 bool little_endian() { return std::endian::native == std::endian::little; }
 
+// Pixels of the window's visual can be written: true colour of 15 bits or more.
+bool writable(const XWindowAttributes& a) {
+  return (a.visual->c_class == TrueColor || a.visual->c_class == DirectColor) && a.depth >= 15;
+}
+
 bool prepare(Display* d, Window w, const XWindowAttributes& a) {
   if (state.gc && state.visual == a.visual && state.depth == a.depth) return true;
-  if (!can_present(d, w)) return false;
+  if (!writable(a)) return false;
   if (!state.gc) state.gc = XCreateGC(d, w, 0, nullptr);
   state.visual = a.visual;
   state.depth = a.depth;
@@ -73,45 +74,39 @@ unsigned long pixel_of(std::uint32_t rgb) {
 
 // Sends the part `part` of the scaled picture, which lies at `at` in the window.
 void send(Display* d, Window w, const surface& picture, box at, box part) {
-  const int rows_per_band = std::max(1, band_pixels / part.w);
   const std::size_t stride = static_cast<std::size_t>(part.w);
-  state.band.resize(stride * static_cast<std::size_t>(std::min(rows_per_band, part.h)));
-  for (int row = part.y; row < part.y + part.h; row += rows_per_band) {
-    const int rows = std::min(rows_per_band, part.y + part.h - row);
-    state.scaled->part(picture, part.x, part.w, row, rows, state.band.data());
+  state.scaled.in_bands(picture, part.x, part.w, part.y, part.h, [&](int row, int rows, std::uint32_t* band) {
     XImage* image = XCreateImage(d, state.visual, static_cast<unsigned>(state.depth), ZPixmap, 0, nullptr,
                                  static_cast<unsigned>(part.w), static_cast<unsigned>(rows), 32, 0);
     if (!image) return;
     if (state.direct) {
-      image->data = reinterpret_cast<char*>(state.band.data());
+      image->data = reinterpret_cast<char*>(band);
     } else {
       state.image.resize(static_cast<std::size_t>(image->bytes_per_line) * static_cast<std::size_t>(rows));
       image->data = state.image.data();
       for (int y = 0; y < rows; ++y)
         for (int x = 0; x < part.w; ++x)
-          XPutPixel(image, x, y, pixel_of(state.band[static_cast<std::size_t>(y) * stride + static_cast<std::size_t>(x)]));
+          XPutPixel(image, x, y, pixel_of(band[static_cast<std::size_t>(y) * stride + static_cast<std::size_t>(x)]));
     }
     XPutImage(d, w, state.gc, image, 0, 0, at.x + part.x, at.y + row, static_cast<unsigned>(part.w),
               static_cast<unsigned>(rows));
     image->data = nullptr;  // ours, not Xlib's to free
     XDestroyImage(image);
-  }
+  });
 }
 
 }  // namespace
 
 bool can_present(Display* display, Window window) {
   XWindowAttributes a;
-  if (!XGetWindowAttributes(display, window, &a)) return false;
-  return (a.visual->c_class == TrueColor || a.visual->c_class == DirectColor) && a.depth >= 15;
+  return XGetWindowAttributes(display, window, &a) && writable(a);
 }
 
-bool present(Display* d, Window w, const surface& picture) {
+void present(Display* d, Window w, const surface& picture) {
   XWindowAttributes a;
-  if (!XGetWindowAttributes(d, w, &a) || !prepare(d, w, a)) return false;
+  if (!XGetWindowAttributes(d, w, &a) || !prepare(d, w, a)) return;
   const box at = place_picture(a.width, a.height);
-  if (!state.scaled || state.scaled->w() != at.w || state.scaled->h() != at.h)
-    state.scaled = std::make_unique<scaled_picture>(at.w, at.h);
+  state.scaled.resize(at.w, at.h);
 
   // Black round the picture: the server fills it, however large the window is.
   XSetForeground(d, state.gc, pixel_of(0));
@@ -126,17 +121,14 @@ bool present(Display* d, Window w, const surface& picture) {
   XFillRectangles(d, w, state.gc, const_cast<XRectangle*>(around), 4);
 
   // The picture, where the window lies on its screen.
-  int rx = 0, ry = 0;
-  Window child = 0;
-  XTranslateCoordinates(d, w, a.root, 0, 0, &rx, &ry, &child);
-  const int left = std::max(0, -rx - at.x), top = std::max(0, -ry - at.y);
-  const int right = std::min(at.w, WidthOfScreen(a.screen) - rx - at.x);
-  const int bottom = std::min(at.h, HeightOfScreen(a.screen) - ry - at.y);
+  const box where = on_screen(d, w, a.root, a.width, a.height);
+  const int left = std::max(0, -where.x - at.x), top = std::max(0, -where.y - at.y);
+  const int right = std::min(at.w, WidthOfScreen(a.screen) - where.x - at.x);
+  const int bottom = std::min(at.h, HeightOfScreen(a.screen) - where.y - at.y);
   const box part{left, top, right - left, bottom - top};
   state.clipped = part.w < at.w || part.h < at.h;
   if (part.w > 0 && part.h > 0) send(d, w, picture, at, part);
   XFlush(d);
-  return true;
 }
 
 bool clipped() { return state.clipped; }

@@ -17,9 +17,9 @@ namespace graphics::x11 {
 bool can_present(Display* display, Window window);
 
 /// Shows `picture` in the window, whole, at the size place_picture gives for the window's
-/// size. Returns false when the window is gone. Part of the window off its screen is not sent
-/// (see clipped).
-bool present(Display* display, Window window, const surface& picture);
+/// size; nothing when the window is gone. Part of the window off its screen is not sent (see
+/// clipped).
+void present(Display* display, Window window, const surface& picture);
 
 /// True when the last present left part of the picture unsent because it lay off the screen:
 /// it must be sent again when the window moves.
