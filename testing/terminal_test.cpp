@@ -177,6 +177,31 @@ TEST_P(Terminal, AHangUpAtAKeyWaitEndsTheProgramEvenWhenTheSignalIsIgnored) {
   EXPECT_EQ(said, "");
 }
 
+TEST_P(Terminal, InARawTerminalEnterEndsTheDialogueAndCtrlCAKeyWait) {
+  // `stty raw`, as a program that ended badly may leave the terminal: Enter sends CR and no
+  // LF, and Ctrl-C is a byte like any other. The dialogue reads the terminal as it is; a key
+  // wait sets what it needs (Ctrl-C interrupts it) and gives the raw settings back after.
+  const struct {
+    const char* name;
+    std::string keys;
+    int status;
+  } endings[] = {{"keys", std::string(GetParam().keys, 'k'), 0}, {"Ctrl-C", "\x03", 128 + SIGINT}};
+  for (const auto& e : endings) {
+    pty_session s("/bin/sh", {"-c", std::string("stty raw && exec ") + GetParam().path}, env);
+    ASSERT_TRUE(s.wait_for("x=")) << e.name << ": " << s.output();
+    const termios raw = s.mode();
+    ASSERT_FALSE(raw.c_lflag & (ICANON | ISIG)) << "stty raw";
+    s.type("1.3\r");
+    ASSERT_TRUE(s.wait_for("y=")) << e.name << ": " << s.output();
+    s.type("2.7\r");
+    ASSERT_TRUE(s.wait_for(GetParam().last_line)) << e.name << ": " << s.output();
+    ASSERT_TRUE(s.eventually([&] { return (s.mode().c_lflag & ISIG) != 0; })) << e.name << ": no key wait";
+    s.type(e.keys);
+    EXPECT_EQ(s.wait_end(), e.status) << e.name << ": " << s.output();
+    EXPECT_TRUE(harness::same_mode(s.mode(), raw)) << e.name;
+  }
+}
+
 enum class moment { x_prompt, y_prompt, key_wait };
 
 struct ending {
