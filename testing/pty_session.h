@@ -11,7 +11,8 @@ namespace harness {
 
 class pty_session {
  public:
-  /// Starts `program` with `args` on a new pseudo-terminal.
+  /// Starts `program` with `args` on a new pseudo-terminal. When a check of the test fails
+  /// while the session runs, the session shows what the terminal showed as it ends.
   pty_session(const std::string& program, const std::vector<std::string>& args = {},
               const std::vector<std::string>& env = {});
   ~pty_session();
@@ -59,6 +60,8 @@ class pty_session {
 
  private:
   void drain(int timeout_ms);
+  std::string program_;
+  bool failed_before_;  // the test had failed already when the session began
   int master_ = -1;
   pid_t pid_ = -1;
   int status_ = -1;
