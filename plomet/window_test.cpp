@@ -16,6 +16,7 @@
 #include "testing/process.h"
 #include "testing/pty_session.h"
 #include "testing/scene_probes.h"
+#include "testing/window_keys.h"
 #include "testing/x_server.h"
 
 namespace {
@@ -197,14 +198,35 @@ TEST(PlometWindowless, AnEightBitDisplaySaysThatItHasNoRenderer) {
       << o.out;
 }
 
-TEST_F(PlometWindow, KeysFromTheTerminalCountAsWell) {
-  for (int k = 0; k < 3; ++k) x.press_key(window);
-  EXPECT_TRUE(pixel_becomes(220, 310, 0xAA00AA));
-  session->type("abc");
-  EXPECT_TRUE(pixel_becomes(175, 291, 0xFFFF55));
-  session->type("d");
+// Keys in the window and at the terminal, modifiers alone, keys held down: each counted as
+// the table says.
+class PlometWindowKeys : public PlometWindow, public testing::WithParamInterface<harness::key_case> {};
+
+TEST_P(PlometWindowKeys, CountAsKeyPressesOfTheSceneAsATableSays) {
+  const harness::key_case& c = GetParam();
+  for (const harness::key_step& step : c.steps) {
+    switch (step.how) {
+      case harness::key_step::window:
+        ASSERT_TRUE(x.press_key(window, step.key.c_str())) << "no key gives " << step.key;
+        break;
+      case harness::key_step::held:
+        ASSERT_TRUE(x.hold_key(window, step.key.c_str(), harness::held_ms)) << "no key gives " << step.key;
+        break;
+      case harness::key_step::terminal:
+        session->type(step.key);
+        break;
+    }
+  }
+  EXPECT_TRUE(harness::shows_layers(
+      c, 0, [&](const harness::probe& p) { return x.pixel(window, p.x, p.y) == p.rgb; },
+      [&](auto condition, int ms) { return session->eventually(condition, ms); }));
+  // The rest of the seven, from the terminal, end the scene.
+  session->type(std::string(static_cast<std::size_t>(7 - c.counted), 'k'));
   EXPECT_EQ(session->wait_end(), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Keys, PlometWindowKeys, testing::ValuesIn(harness::key_cases),
+                         [](const auto& c) { return std::string(c.param.name); });
 
 TEST_F(PlometWindow, KeysTypedInAQuickBurstAllCount) {
   // Keys that arrive while a layer is being put on the screen must not wait for the next one.

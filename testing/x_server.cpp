@@ -160,26 +160,96 @@ bool x_server::is_viewable(Window w) {
 
 std::string x_server::title(Window w) { return display_ ? title_of(display_, w) : ""; }
 
+namespace {
+
+// The key that gives `keysym`. A keysym that no key of the server's keyboard map gives (the
+// ISO Level 5 Shift of a plain US map, say) is put on a key that gives none, as xdotool does,
+// so that it can be pressed; 0 when there is no such key.
+KeyCode key_for(Display* d, const char* keysym) {
+  const KeySym sym = XStringToKeysym(keysym);
+  if (sym == NoSymbol) return 0;
+  if (const KeyCode code = XKeysymToKeycode(d, sym)) return code;
+  int low = 0, high = 0, per_key = 0;
+  XDisplayKeycodes(d, &low, &high);
+  KeySym* map = XGetKeyboardMapping(d, static_cast<KeyCode>(low), high - low + 1, &per_key);
+  KeyCode spare = 0;
+  for (int code = high; code >= low && !spare && map; --code) {
+    bool empty = true;
+    for (int i = 0; i < per_key; ++i) empty = empty && map[(code - low) * per_key + i] == NoSymbol;
+    if (empty) spare = static_cast<KeyCode>(code);
+  }
+  if (map) XFree(map);
+  if (!spare) return 0;
+  KeySym one = sym;
+  XChangeKeyboardMapping(d, spare, 1, &one, 1);
+  XSync(d, False);
+  return spare;
+}
+
+}  // namespace
+
 void x_server::focus(Window w) {
   XSetInputFocus(display_, w, RevertToParent, CurrentTime);
   XSync(display_, False);
 }
 
-void x_server::press_key(Window w, const char* keysym) {
+bool x_server::press_key(Window w, const char* keysym) {
   focus(w);
-  KeyCode code = XKeysymToKeycode(display_, XStringToKeysym(keysym));
+  KeyCode code = key_for(display_, keysym);
+  if (!code) return false;
   XTestFakeKeyEvent(display_, code, True, 0);
   XTestFakeKeyEvent(display_, code, False, 20);
   XSync(display_, False);
   // As fast as a quick typist, no faster: a release and the next press in the same few
   // milliseconds is what auto-repeat looks like.
   std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  return true;
+}
+
+bool x_server::move_keysym(const char* from, const char* keysym, const char* option) {
+  const KeyCode code = XKeysymToKeycode(display_, XStringToKeysym(from));
+  KeySym sym = XStringToKeysym(keysym);
+  if (!code || sym == NoSymbol) return false;
+  XChangeKeyboardMapping(display_, code, 1, &sym, 1);
+  // The names are five strings, each ended by a NUL: rules, model, layout, variant, options.
+  const Atom names = XInternAtom(display_, "_XKB_RULES_NAMES", False);
+  Atom type = 0;
+  int format = 0;
+  unsigned long n = 0, left = 0;
+  unsigned char* data = nullptr;
+  std::vector<std::string> fields;
+  if (XGetWindowProperty(display_, DefaultRootWindow(display_), names, 0, 1024, False, XA_STRING, &type, &format, &n,
+                         &left, &data) == Success && data) {
+    for (std::size_t at = 0; at < n; at += fields.back().size() + 1)
+      fields.emplace_back(reinterpret_cast<const char*>(data) + at);
+    XFree(data);
+  }
+  if (fields.size() != 5) return false;
+  fields[4] += (fields[4].empty() ? "" : ",") + std::string(option);
+  std::string value;
+  for (const std::string& f : fields) value.append(f).push_back('\0');
+  XChangeProperty(display_, DefaultRootWindow(display_), names, XA_STRING, 8, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(value.data()), static_cast<int>(value.size()));
+  XSync(display_, False);
+  return true;
+}
+
+bool x_server::hold_key(Window w, const char* keysym, int ms) {
+  focus(w);
+  const KeyCode code = key_for(display_, keysym);
+  if (!code) return false;
+  XTestFakeKeyEvent(display_, code, True, 0);
+  XSync(display_, False);
+  std::this_thread::sleep_for(std::chrono::milliseconds(ms));  // held: the server repeats it meanwhile
+  XTestFakeKeyEvent(display_, code, False, 0);
+  XSync(display_, False);
+  return true;
 }
 
 void x_server::press_chord(Window w, const std::vector<std::string>& keysyms) {
   focus(w);
   std::vector<KeyCode> codes;
-  for (const std::string& k : keysyms) codes.push_back(XKeysymToKeycode(display_, XStringToKeysym(k.c_str())));
+  for (const std::string& k : keysyms) codes.push_back(key_for(display_, k.c_str()));
   for (KeyCode code : codes) XTestFakeKeyEvent(display_, code, True, 10);
   for (auto code = codes.rbegin(); code != codes.rend(); ++code) XTestFakeKeyEvent(display_, *code, False, 10);
   XSync(display_, False);
@@ -189,7 +259,7 @@ void x_server::press_chord(Window w, const std::vector<std::string>& keysyms) {
 void x_server::type_keys(Window w, const std::vector<std::string>& keysyms, int gap_ms) {
   XSetInputFocus(display_, w, RevertToParent, CurrentTime);
   for (const std::string& k : keysyms) {
-    KeyCode code = XKeysymToKeycode(display_, XStringToKeysym(k.c_str()));
+    KeyCode code = key_for(display_, k.c_str());
     XTestFakeKeyEvent(display_, code, True, static_cast<unsigned long>(gap_ms));
     XTestFakeKeyEvent(display_, code, False, static_cast<unsigned long>(gap_ms));
   }
@@ -210,7 +280,7 @@ void x_server::click(int x, int y) {
 
 void x_server::drag(const std::vector<std::string>& held, int button, int x0, int y0, int x1, int y1) {
   std::vector<KeyCode> codes;
-  for (const std::string& k : held) codes.push_back(XKeysymToKeycode(display_, XStringToKeysym(k.c_str())));
+  for (const std::string& k : held) codes.push_back(key_for(display_, k.c_str()));
   XTestFakeMotionEvent(display_, DefaultScreen(display_), x0, y0, 0);
   for (KeyCode code : codes) XTestFakeKeyEvent(display_, code, True, 10);
   XTestFakeButtonEvent(display_, static_cast<unsigned>(button), True, 20);

@@ -50,8 +50,18 @@ class x_server {
   std::string title(Window w);
   /// Gives the window the keyboard focus.
   void focus(Window w);
-  /// Gives the window the keyboard focus, then presses and releases a key (XTest).
-  void press_key(Window w, const char* keysym = "space");
+  /// Gives the window the keyboard focus, then presses and releases a key (XTest). A keysym
+  /// that no key gives is put on a spare key first; false when there is none.
+  bool press_key(Window w, const char* keysym = "space");
+  /// Puts `keysym` on the key that gives `from`, in the server's keyboard map and in the names
+  /// that a client which makes its own map from them (weston) reads (_XKB_RULES_NAMES), where
+  /// the xkeyboard-config `option` does the same: ISO_Level5_Shift on Alt_R with
+  /// lv5:ralt_switch. False when there is no such key, or no names.
+  bool move_keysym(const char* from, const char* keysym, const char* option);
+  /// Gives the window the focus, presses the key and holds it down for `ms` milliseconds (the
+  /// server repeats it meanwhile, when longer than its delay), then lets it go. False when no
+  /// key can give the keysym.
+  bool hold_key(Window w, const char* keysym, int ms);
   /// Gives the window the focus, then presses the keys one after another, holding each, and
   /// lets them go in the opposite order (a chord: Shift_L, a).
   void press_chord(Window w, const std::vector<std::string>& keysyms);
