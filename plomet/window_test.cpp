@@ -3,6 +3,7 @@
 // next layer, it shows the surface pixel for pixel at a whole scale however it is resized or
 // covered, a wait costs nothing while idle, and closing the window or losing the display ends
 // the program properly.
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -26,6 +27,8 @@ using harness::x_server;
 
 class PlometWindow : public testing::Test {
  protected:
+  explicit PlometWindow(int depth = 24) : x{1024, 768, depth} {}
+
   void SetUp() override {
     ASSERT_TRUE(x.ok()) << "Xvfb did not start";
     // In the sanitizer build leak checking is off for this run only: the display libraries
@@ -49,13 +52,14 @@ class PlometWindow : public testing::Test {
     return session->eventually(condition);
   }
 
+  // The pixel shows the colour, as the window's visual carries it.
   bool pixel_becomes(int px, int py, std::uint32_t rgb) {
-    return eventually([&] { return x.pixel(window, px, py) == rgb; });
+    return eventually([&] { return x.pixel(window, px, py) == x.carried(window, rgb); });
   }
 
   void TearDown() override { std::remove(picture.c_str()); }
 
-  x_server x{1024, 768};  // room for the 640 x 480 window at scale 1
+  x_server x;  // 1024 x 768: room for the 640 x 480 window at scale 1
   // Where plomet keeps the finished picture, when the seventh key ends the scene.
   const std::string picture = (std::filesystem::temp_directory_path() /
                                (std::to_string(getpid()) + "-window.png")).string();
@@ -63,14 +67,19 @@ class PlometWindow : public testing::Test {
   unsigned long window = 0;
 };
 
-TEST_F(PlometWindow, ShowsTheReportThenOneLayerPerKeyPressInTheWindow) {
+// The same on screens of each depth of true colour: 24 bits, and 16 and 15, whose visuals carry
+// fewer bits of each channel (5, 6 and 5; 5 each).
+class PlometWindowAtDepth : public PlometWindow, public testing::WithParamInterface<int> {
+ protected:
+  PlometWindowAtDepth() : PlometWindow(GetParam()) {}
+};
+
+TEST_P(PlometWindowAtDepth, ShowsTheReportThenOneLayerPerKeyPressInTheWindow) {
   // The report as text: white glyph pixels in the first row of cells, before any key.
   // The window is mapped a moment before its first picture is on it.
   EXPECT_TRUE(eventually([&] {
-    for (int px = 0; px < 64; ++px)
-      for (int py = 0; py < 16; ++py)
-        if (x.pixel(window, px, py) == 0xFFFFFF) return true;
-    return false;
+    const std::vector<std::uint32_t> cells = x.pixels(window, 0, 0, 64, 16);
+    return std::find(cells.begin(), cells.end(), 0xFFFFFFu) != cells.end();
   }));
 
   for (const harness::probe& p : harness::layer_probes) {
@@ -83,17 +92,25 @@ TEST_F(PlometWindow, ShowsTheReportThenOneLayerPerKeyPressInTheWindow) {
   EXPECT_EQ(session->wait_end(), 0);
   EXPECT_TRUE(harness::same_mode(session->mode(), session->initial_mode()));
 
-  // What the window showed is the surface, pixel for pixel, through the palette.
+  // What the window showed is the surface, pixel for pixel, through the palette as the
+  // visual carries it.
   harness::png_file file = harness::read_png(picture);
   ASSERT_EQ(file.error, "");
   ASSERT_EQ(file.pixels.size(), shown.size());
+  std::vector<std::uint32_t> palette;
+  for (const auto& c : file.palette)
+    palette.push_back(x.carried(window, static_cast<std::uint32_t>(c[0] << 16 | c[1] << 8 | c[2])));
   int differ = 0;
+  std::uint32_t first_shown = 0, first_expected = 0;
   for (std::size_t i = 0; i < shown.size(); ++i) {
-    const auto& c = file.palette.at(file.pixels[i]);
-    differ += shown[i] != static_cast<std::uint32_t>(c[0] << 16 | c[1] << 8 | c[2]);
+    const std::uint32_t expected = palette.at(file.pixels[i]);
+    if (shown[i] != expected && differ++ == 0) first_shown = shown[i], first_expected = expected;
   }
-  EXPECT_EQ(differ, 0);
+  EXPECT_EQ(differ, 0) << "the first shown as " << std::hex << first_shown << " for " << first_expected;
 }
+
+INSTANTIATE_TEST_SUITE_P(TrueColour, PlometWindowAtDepth, testing::Values(24, 16, 15),
+                         [](const testing::TestParamInfo<int>& i) { return std::to_string(i.param) + "Bits"; });
 
 TEST_F(PlometWindow, TheTitleSaysWhatTheNextKeyDoes) {
   const char* const titles[] = {

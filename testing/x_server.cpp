@@ -1,5 +1,6 @@
 #include "x_server.h"
 
+#include <bit>
 #include <chrono>
 #include <csignal>
 #include <cstring>
@@ -399,26 +400,63 @@ void x_server::cover(Window w) {
   XSync(display_, False);
 }
 
+namespace {
+
+// One channel of a visual's pixel values: where its bits are, and how many.
+struct channel {
+  int shift = 0, bits = 0;
+  explicit channel(unsigned long mask) : shift(std::countr_zero(mask)), bits(std::popcount(mask)) {}
+  // The channel of pixel value p, widened to 8 bits by repeating its bits (5 bits abcde as
+  // abcdeabc), as a screen shows them.
+  std::uint32_t of(unsigned long p) const {
+    if (bits == 0) return 0;
+    std::uint32_t v = static_cast<std::uint32_t>((p >> shift) & ((1ul << bits) - 1)), wide = 0;
+    for (int have = 0; have < 8; have += bits) wide = wide << bits | v;
+    return bits >= 8 ? v >> (bits - 8) : wide >> (((8 + bits - 1) / bits) * bits - 8);
+  }
+  // The 8-bit value c as the channel carries it: its top bits, widened again.
+  std::uint32_t carried(std::uint32_t c) const {
+    return bits >= 8 ? c : of(static_cast<unsigned long>(c >> (8 - bits)) << shift);
+  }
+};
+
+struct colours {
+  channel red, green, blue;
+  explicit colours(const Visual* v) : red(v->red_mask), green(v->green_mask), blue(v->blue_mask) {}
+  std::uint32_t rgb(unsigned long p) const { return red.of(p) << 16 | green.of(p) << 8 | blue.of(p); }
+};
+
+// The visual of the window (0: the root window).
+const Visual* visual_of(Display* d, Window w) {
+  XWindowAttributes a{};
+  if (w && XGetWindowAttributes(d, w, &a) && a.visual) return a.visual;
+  return DefaultVisual(d, DefaultScreen(d));
+}
+
+}  // namespace
+
 std::uint32_t x_server::pixel(Window w, int x, int y) {
-  XImage* image = XGetImage(display_, w, x, y, 1, 1, AllPlanes, ZPixmap);
-  if (!image) return 0xFFFFFFFF;
-  std::uint32_t p = static_cast<std::uint32_t>(XGetPixel(image, 0, 0)) & 0xFFFFFF;
-  XDestroyImage(image);
-  return p;
+  const std::vector<std::uint32_t> one = pixels(w, x, y, 1, 1);
+  return one.empty() ? 0xFFFFFFFF : one[0];
 }
 
 std::vector<std::uint32_t> x_server::pixels(Window w, int x, int y, int width, int height) {
   if (!w) w = DefaultRootWindow(display_);
+  const colours of(visual_of(display_, w));
   XImage* image = XGetImage(display_, w, x, y, static_cast<unsigned>(width),
                             static_cast<unsigned>(height), AllPlanes, ZPixmap);
   if (!image) return {};
   std::vector<std::uint32_t> rgb;
   rgb.reserve(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
   for (int py = 0; py < height; ++py)
-    for (int px = 0; px < width; ++px)
-      rgb.push_back(static_cast<std::uint32_t>(XGetPixel(image, px, py)) & 0xFFFFFF);
+    for (int px = 0; px < width; ++px) rgb.push_back(of.rgb(XGetPixel(image, px, py)));
   XDestroyImage(image);
   return rgb;
+}
+
+std::uint32_t x_server::carried(Window w, std::uint32_t rgb) {
+  const colours of(visual_of(display_, w));
+  return of.red.carried(rgb >> 16 & 0xFF) << 16 | of.green.carried(rgb >> 8 & 0xFF) << 8 | of.blue.carried(rgb & 0xFF);
 }
 
 }  // namespace harness

@@ -102,11 +102,15 @@ class x_server {
   /// Puts another window over this one for a moment and takes it away again, so that the
   /// display system asks for the covered part to be drawn again.
   void cover(Window w);
-  /// The colour of one pixel of the window, as 0xRRGGBB.
+  /// The colour of one pixel of the window, as 0xRRGGBB (0xFFFFFFFF when it cannot be read).
   std::uint32_t pixel(Window w, int x, int y);
   /// The colours of a rectangle of the window (0 for the root window: the whole screen as it
-  /// is shown), row by row as 0xRRGGBB; empty when it cannot be read.
+  /// is shown), row by row as 0xRRGGBB; empty when it cannot be read. Each channel of the
+  /// window's visual is widened to 8 bits by repeating its bits (5 bits abcde as abcdeabc).
   std::vector<std::uint32_t> pixels(Window w, int x, int y, int width, int height);
+  /// The colour 0xRRGGBB as the window's visual carries it and pixels() reads it back: each
+  /// channel cut to the visual's bits (all of it at 24 bits).
+  std::uint32_t carried(Window w, std::uint32_t rgb);
 
  private:
   void start(int width, int height, int depth, options o);
