@@ -183,7 +183,7 @@ INSTANTIATE_TEST_SUITE_P(Keys, PlometOnWaylandKeys, testing::ValuesIn(harness::k
 TEST_F(PlometOnWayland, AWaitCostsNothingWhileIdle) {
   // Settled (the last picture's replies in), then a second of nothing: polling every 10 ms
   // would wake it a hundred times.
-  ASSERT_TRUE(session->still_running_after(300));
+  ASSERT_TRUE(session->settles()) << "it never stops waking";
   EXPECT_LE(session->wake_ups_over(1000), 5) << "woken while nothing happened";
   press();
   EXPECT_TRUE(pixel_becomes(200, 335, 0x00AA00)) << "and the next key is still seen";

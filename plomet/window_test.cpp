@@ -198,7 +198,7 @@ TEST_F(PlometWindow, AWaitCostsNothingWhileIdle) {
   ASSERT_TRUE(pixel_becomes(160, 200, 0xFFFFFF));
   // Settled (the last picture's replies in), then a second of nothing: polling every 10 ms
   // would wake it a hundred times.
-  ASSERT_TRUE(session->still_running_after(300));
+  ASSERT_TRUE(session->settles()) << "it never stops waking";
   EXPECT_LE(session->wake_ups_over(1000), 5) << "woken while nothing happened";
 }
 

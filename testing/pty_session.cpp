@@ -133,6 +133,15 @@ bool pty_session::still_running_after(int ms) {
   return true;
 }
 
+bool pty_session::settles(int quiet_ms, int timeout_ms) {
+  for (int waited = 0; waited < timeout_ms; waited += quiet_ms) {
+    const long woken = wake_ups_over(quiet_ms);
+    if (woken < 0) return false;
+    if (woken == 0) return true;
+  }
+  return false;
+}
+
 long pty_session::wake_ups_over(int ms) {
   const long before = wake_ups(pid_);
   if (!still_running_after(ms)) return -1;

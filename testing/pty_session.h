@@ -43,6 +43,10 @@ class pty_session {
     }
     return condition();
   }
+  /// Waits until the program has slept `quiet_ms` milliseconds without waking (see wake_ups
+  /// in process.h): it has done what it had to and waits. False when it has not within
+  /// `timeout_ms`, or has ended.
+  bool settles(int quiet_ms = 50, int timeout_ms = 5000);
   /// How often the program went to sleep waiting during the next `ms` milliseconds (see
   /// wake_ups in process.h), collecting output meanwhile; -1 when it ended.
   long wake_ups_over(int ms);

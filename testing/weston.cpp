@@ -109,7 +109,7 @@ weston::weston(int width, int height, options o) : x_(width + margin, height + m
   x_.move_pointer(width + margin / 2, height + margin / 2);
   x_.move_pointer(width - 1, height - 1);
   x_.focus(output_);
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  if (x_.focused() != output_) output_ = 0;
 }
 
 weston::~weston() {

@@ -1,5 +1,6 @@
 #include "x_server.h"
 
+#include <algorithm>
 #include <bit>
 #include <chrono>
 #include <csignal>
@@ -395,7 +396,16 @@ void x_server::cover(Window w) {
                                CopyFromParent, CWOverrideRedirect | CWBackPixel, &over);
   XMapRaised(display_, cover);
   XSync(display_, False);
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  // Shown when the screen is white all over the window's part of it (the server paints it as
+  // it maps it).
+  const int left = std::max(x, 0), top = std::max(y, 0);
+  const int right = std::min(x + a.width, DisplayWidth(display_, 0)), bottom = std::min(y + a.height, DisplayHeight(display_, 0));
+  for (int i = 0; i < 500 && left < right && top < bottom; ++i) {
+    const std::vector<std::uint32_t> shown = pixels(0, left, top, right - left, bottom - top);
+    if (!shown.empty() && std::all_of(shown.begin(), shown.end(), [](std::uint32_t p) { return p == 0xFFFFFF; }))
+      break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
   XDestroyWindow(display_, cover);
   XSync(display_, False);
 }
