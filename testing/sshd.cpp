@@ -125,12 +125,13 @@ sshd::~sshd() {
 
 std::string sshd::log() const { return read_file(dir_ + "/sshd.log"); }
 
-std::vector<std::string> sshd::ssh_args(const std::string& forwarding, const std::string& command) const {
+std::vector<std::string> sshd::ssh_args(const std::string& forwarding, const std::string& command,
+                                        bool terminal) const {
   return {"-F", "/dev/null", "-p", std::to_string(port_), "-i", dir_ + "/user_key",
           "-o", "IdentitiesOnly=yes", "-o", "UserKnownHostsFile=" + dir_ + "/known_hosts",
           "-o", "StrictHostKeyChecking=yes", "-o", "BatchMode=yes",
           "-o", "XAuthLocation=/usr/bin/xauth", "-o", "LogLevel=ERROR",
-          "-tt", forwarding, std::string(user_name()) + "@127.0.0.1", command};
+          terminal ? "-tt" : "-T", forwarding, std::string(user_name()) + "@127.0.0.1", command};
 }
 
 }  // namespace harness

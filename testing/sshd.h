@@ -23,8 +23,10 @@ class sshd {
   std::string log() const;
 
   /// The arguments of ssh (after the program's name) that run `command` there as this user,
-  /// with a terminal, and X11 forwarding as `forwarding` asks ("-X" untrusted, "-Y" trusted).
-  std::vector<std::string> ssh_args(const std::string& forwarding, const std::string& command) const;
+  /// with X11 forwarding as `forwarding` asks ("-X" untrusted, "-Y" trusted), and with a
+  /// terminal of its own there, or with ssh's standard descriptors as its own (pipes).
+  std::vector<std::string> ssh_args(const std::string& forwarding, const std::string& command,
+                                    bool terminal = true) const;
 
  private:
   bool start(int port);
