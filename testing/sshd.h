@@ -1,6 +1,7 @@
 // An ssh server of the test's own on the loopback, with X11 forwarding, and the ssh command
 // that logs in to it: its own host key, an authorized key made for it, a port of its own, and
-// nothing of the machine's ssh configuration.
+// nothing of the machine's ssh configuration. Run by a user rather than root, where sshd could
+// not hand a session its terminal, it reads a group file of its own (see sshd.cpp).
 #pragma once
 
 #include <string>
@@ -31,6 +32,7 @@ class sshd {
  private:
   bool start(int port);
   std::string dir_;
+  std::string groups_;  // the group file sshd reads instead of /etc/group, or "" for none
   pid_t pid_ = -1;
   int port_ = 0;
 };
