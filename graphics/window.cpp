@@ -252,23 +252,26 @@ support::result<void> open_display(const display_choice& choice, ending end) {
   if (!choice.by_name) SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "x11", SDL_HINT_OVERRIDE);
   // Ctrl-C and SIGTERM stay the console's: it restores the terminal.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  const bool x11_first = choice.drivers.rfind("x11", 0) == 0;
-  if (x11_first) {
-    x11::handle_errors(end);  // never Xlib's own handlers, which dump and exit
-    // SDL makes a display of every screen, all at (0, 0), and would put the window on the
-    // first; the screen that DISPLAY names is the only one SDL sees without XRandR.
-    if (x11::named_screen(std::getenv("DISPLAY")) != 0) SDL_SetHint(SDL_HINT_VIDEO_X11_XRANDR, "0");
-  }
-  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-    std::string why = cannot_open(choice.drivers);
-    // X11 first, then Wayland, when both are there.
+  // X11 first, then Wayland, when both are there.
+  auto x11_failed = [&](std::string why) -> support::result<void> {
     if (!choice.by_name && is_set("WAYLAND_DISPLAY")) {
       p.wayland = true;
       p.x11_failure = std::move(why);
       return {};
     }
     return support::failed(why);
+  };
+  const bool x11_first = choice.drivers.rfind("x11", 0) == 0;
+  if (x11_first && !x11::answers())
+    return x11_failed("cannot open the X display \"" + std::string(std::getenv("DISPLAY")) + "\": " + x11::no_answer +
+                      " " + way_out);
+  if (x11_first) {
+    x11::handle_errors(end);  // never Xlib's own handlers, which dump and exit
+    // SDL makes a display of every screen, all at (0, 0), and would put the window on the
+    // first; the screen that DISPLAY names is the only one SDL sees without XRandR.
+    if (x11::named_screen(std::getenv("DISPLAY")) != 0) SDL_SetHint(SDL_HINT_VIDEO_X11_XRANDR, "0");
   }
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) return x11_failed(cannot_open(choice.drivers));
   const char* driver = SDL_GetCurrentVideoDriver();
   driver = driver ? driver : "";
   if (x11_first) x11::handle_errors(end);  // over the safety net SDL put in place

@@ -1,9 +1,15 @@
 #include "x11.h"
 
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <mutex>
+#include <system_error>
+#include <thread>
 
 #include <SDL.h>
 #include <fcntl.h>
@@ -120,6 +126,29 @@ unopened why_not_opened() {
     return unopened::other;
   }
   return unopened::no_server;
+}
+
+bool answers() {
+  // Xlib has no timeout of its own: the connection is opened on a thread of its own, waited
+  // for here at most answer_ms.
+  struct attempt {
+    std::mutex lock;
+    std::condition_variable ended;
+    bool done = false;
+  };
+  const auto a = std::make_shared<attempt>();
+  try {
+    std::thread([a] {
+      if (Display* d = XOpenDisplay(nullptr)) XCloseDisplay(d);
+      const std::lock_guard<std::mutex> held(a->lock);
+      a->done = true;
+      a->ended.notify_one();
+    }).detach();
+  } catch (const std::system_error&) {
+    return true;  // no thread to be had: SDL's own attempt is all there is
+  }
+  std::unique_lock<std::mutex> held(a->lock);
+  return a->ended.wait_for(held, std::chrono::milliseconds(answer_ms), [&] { return a->done; });
 }
 
 int named_screen(const char* display_name) {
