@@ -111,6 +111,49 @@ TEST(Plomet, ADisplayThatCannotBeOpenedIsNamedWithTheWayOut) {
   std::filesystem::remove(runtime);
 }
 
+TEST(Plomet, ValuesOfTheEnvironmentInAGraphicsErrorAreShownEscapedAndCut) {
+  // Outside input like any other: a line feed or an escape sequence would break the line or
+  // drive the terminal, and a long value would make the line a page.
+  const std::string cut = std::string(40, 'w') + "...";
+  struct {
+    std::vector<std::string> env;
+    std::string text;
+  } cases[] = {
+      {{"DISPLAY=:65000\n", "WAYLAND_DISPLAY="},
+       "cannot open the X display \":65000\\x0a\": is an X server running there?"},
+      {{"DISPLAY=\x1b[31m:65000", "WAYLAND_DISPLAY="},
+       "cannot open the X display \"\\x1b[31m:65000\": is an X server running there?"},
+      {{"DISPLAY=" + std::string(200, 'w'), "WAYLAND_DISPLAY="},
+       "cannot open the X display \"" + cut + "\": is an X server running there?"},
+      {{"DISPLAY=", "WAYLAND_DISPLAY=none\n"},
+       "cannot open the Wayland display \"none\\x0a\": is a Wayland compositor running there?"},
+      {{"DISPLAY=", "WAYLAND_DISPLAY=\x1b[31mnone"},
+       "cannot open the Wayland display \"\\x1b[31mnone\": is a Wayland compositor running there?"},
+      {{"DISPLAY=", "WAYLAND_DISPLAY=" + std::string(200, 'w')},
+       "cannot open the Wayland display \"" + cut + "\": is a Wayland compositor running there?"},
+      // Shown in the output's character set, as the rest of the line.
+      {{"DISPLAY=:\xd0\xb6", "WAYLAND_DISPLAY=", "LC_ALL=C.UTF-8"},
+       "cannot open the X display \":\xd0\xb6\": is an X server running there?"},
+      {{"SDL_VIDEODRIVER=foo\n"}, "cannot open the display: foo\\x0a not available"},
+      {{"SDL_VIDEODRIVER=\x1b[31mfoo"}, "cannot open the display: \\x1b[31mfoo not available"},
+      {{"SDL_VIDEODRIVER=" + std::string(200, 'w')}, "cannot open the display: " + cut + " not available"},
+  };
+  // Where libwayland looks for the sockets: nowhere that has one.
+  const std::string runtime = std::filesystem::temp_directory_path() / ("runtime-" + std::to_string(getpid()));
+  std::filesystem::create_directory(runtime);
+  for (auto& c : cases) {
+    c.env.insert(c.env.end(),
+                 {"LC_ALL=C", "SDL_VIDEODRIVER=", "XDG_RUNTIME_DIR=" + runtime, "ASAN_OPTIONS=detect_leaks=0"});
+    auto o = run(PLOMET, "1 1\n", c.env);
+    EXPECT_EQ(o.out, "Graphics error: " + c.text +
+                         " (xvfb-run gives a virtual X server; SDL_VIDEODRIVER=dummy runs without a display)\n"
+                         "Press any key to halt:");
+    EXPECT_EQ(o.status, 1);
+    EXPECT_EQ(o.err, "");
+  }
+  std::filesystem::remove(runtime);
+}
+
 TEST(Plomet, BadInputIsReportedAndNothingIsComputed) {
   auto o = run(PLOMET, "1,5 2\n", headless);
   EXPECT_EQ(o.status, 2);
