@@ -32,19 +32,33 @@ struct presenter {
   bool managed = false;           // a window manager looks after the window
   bool wayland = false;           // the window is Wayland's own (wayland.h), not SDL's
   std::string x11_failure;        // why X11 could not be opened, when Wayland is tried after it
+  showing show_outside = nullptr; // how a message shows a value of the environment
   scaled_picture scaled;          // the picture at the window surface's size
 };
 
 presenter p;
 
-std::string sdl_failure(const char* what) {
-  std::string reason = SDL_GetError();
-  return reason.empty() ? std::string(what) : std::string(what) + ": " + reason;
-}
-
 bool is_set(const char* name) {
   const char* value = std::getenv(name);
   return value && *value;
+}
+
+// A variable's value as a message shows it; "" when it is not set.
+std::string shown_value(const char* name) {
+  const char* value = std::getenv(name);
+  return value ? p.show_outside(value) : "";
+}
+
+// SDL's reason, which names a driver it lacks by SDL_VIDEODRIVER's value: that is shown as
+// outside input too.
+std::string sdl_failure(const char* what) {
+  std::string reason = SDL_GetError();
+  if (is_set("SDL_VIDEODRIVER")) {
+    const std::string named = std::getenv("SDL_VIDEODRIVER"), shown = shown_value("SDL_VIDEODRIVER");
+    for (std::size_t at = reason.find(named); at != std::string::npos; at = reason.find(named, at + shown.size()))
+      reason.replace(at, named.size(), shown);
+  }
+  return reason.empty() ? std::string(what) : std::string(what) + ": " + reason;
 }
 
 // ---- what went wrong ---------------------------------------------------------------------
@@ -73,7 +87,7 @@ std::string cannot_open(const std::string& drivers) {
     if (!s.asked) continue;
     const bool set = is_set(s.variable);
     which += (which.empty() ? "" : " or ") + std::string(s.display) +
-             (set ? std::string(" \"") + std::getenv(s.variable) + "\"" : "");
+             (set ? " \"" + shown_value(s.variable) + "\"" : "");
     if (set) server += (server.empty() ? "" : " or ") + std::string(s.server);
     else unset += (unset.empty() ? "" : " nor ") + std::string(s.variable);
   }
@@ -93,7 +107,7 @@ std::string cannot_open(const std::string& drivers) {
 // and libwayland's default tried instead), and the detail.
 std::string cannot_open_wayland(const std::string& detail) {
   const std::string which = is_set("WAYLAND_DISPLAY")
-                                ? "the Wayland display \"" + wayland::display_name() + "\""
+                                ? "the Wayland display \"" + p.show_outside(wayland::display_name()) + "\""
                                 : "the Wayland display: WAYLAND_DISPLAY is not set, and at its default \"" +
                                       wayland::display_name() + "\"";
   return "cannot open " + which + ": " + detail + " " + way_out;
@@ -242,7 +256,8 @@ support::result<display_choice> find_display() {
   return display_choice{x11 ? (wayland ? "x11,wayland" : "x11") : "wayland", false};
 }
 
-support::result<void> open_display(const display_choice& choice, ending end) {
+support::result<void> open_display(const display_choice& choice, ending end, showing shown) {
+  p.show_outside = shown;
   keep_libraries_from_launching_a_bus();
   if (choice.drivers == "wayland") {
     p.wayland = true;
@@ -263,8 +278,8 @@ support::result<void> open_display(const display_choice& choice, ending end) {
   };
   const bool x11_first = choice.drivers.rfind("x11", 0) == 0;
   if (x11_first && !x11::answers())
-    return x11_failed("cannot open the X display \"" + std::string(std::getenv("DISPLAY")) + "\": " + x11::no_answer +
-                      " " + way_out);
+    return x11_failed("cannot open the X display \"" + shown_value("DISPLAY") + "\": " + x11::no_answer + " " +
+                      way_out);
   if (x11_first) {
     x11::handle_errors(end);  // never Xlib's own handlers, which dump and exit
     // SDL makes a display of every screen, all at (0, 0), and would put the window on the
