@@ -24,10 +24,11 @@ class PlometLeavesNothingBehind : public testing::TestWithParam<display_kind> {}
 TEST_P(PlometLeavesNothingBehind, OnThisDisplay) {
   harness::weston w{1024, 768};
   ASSERT_TRUE(w.ok()) << "weston did not start";
-  std::vector<std::string> env = w.client_environment();
+  // The case's own first: the first of two entries of a name is the one a program sees.
+  std::vector<std::string> env = GetParam().env;
   env.insert(env.end(), {"LC_ALL=C", "DISPLAY=" + w.x().name(), "DBUS_SESSION_BUS_ADDRESS=",
                          "ASAN_OPTIONS=detect_leaks=0"});
-  env.insert(env.end(), GetParam().env.begin(), GetParam().env.end());
+  for (const std::string& e : w.client_environment()) env.push_back(e);
   // timeout(1) ends a run that hangs, so that the test fails instead.
   const harness::outcome o = harness::run(REAPER, "1.3 2.7\n1234567", env, {"/usr/bin/timeout", "20", PLOMET});
   EXPECT_EQ(o.status, 0) << o.err;
