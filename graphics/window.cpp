@@ -231,14 +231,14 @@ window_news drain_events(bool& repaint) {
 
 // ---- what the libraries start -------------------------------------------------------------
 
-// SDL connects to the D-Bus session bus as its video starts, and so does libdecor's plugin as
-// the Wayland window gets its decorations; the picture needs the bus for nothing. Where no bus
-// address is set, libdbus (and GIO) fall back to "autolaunch:", which runs dbus-launch: it
-// talks to the X server that DISPLAY names (hanging on one that does not answer) and leaves
-// itself and a bus daemon behind, holding the terminal's and an ssh session's descriptors
-// open. So, without an address, the libraries get one at which there is no bus (/dev/null is
-// no socket): they go on without it at once. An address that is set is the user's bus, and
-// stays.
+// SDL connects to the D-Bus session bus as its video starts (SDL_Init, whatever the driver),
+// and so does libdecor's plugin as the Wayland window gets its decorations (for the cursor
+// settings); the picture needs the bus for nothing. Where no bus address is set, libdbus falls
+// back to "autolaunch:", which runs dbus-launch: it talks to the X server that DISPLAY names
+// (hanging on one that does not answer) and leaves itself and a bus daemon behind, holding the
+// terminal's and an ssh session's descriptors open. So, without an address, the libraries get
+// one at which there is no bus (/dev/null is no socket): they go on without it at once. An
+// address that is set is the user's bus, and stays.
 void keep_libraries_from_launching_a_bus() {
   if (!is_set("DBUS_SESSION_BUS_ADDRESS")) setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/dev/null", 1);
 }
