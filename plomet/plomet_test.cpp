@@ -78,9 +78,10 @@ TEST(Plomet, WithoutADisplaySaysSoAsksNothingAndEndsWithStatusOne) {
 TEST(Plomet, ADisplayThatCannotBeOpenedIsNamedWithTheWayOut) {
   // No X server runs on display 65000, nor a Wayland compositor on a socket of that name (in
   // a folder where such sockets are looked for).
+  const std::string cut = std::string(40, 'w') + "...";
   struct {
     std::vector<std::string> env;
-    const char* text;
+    std::string text;
   } cases[] = {
       {{"DISPLAY=:65000", "WAYLAND_DISPLAY="},
        "cannot open the X display \":65000\": is an X server running there?"},
@@ -92,33 +93,9 @@ TEST(Plomet, ADisplayThatCannotBeOpenedIsNamedWithTheWayOut) {
        "compositor running there?"},
       {{"SDL_VIDEODRIVER=x11", "DISPLAY="}, "cannot open the X display: DISPLAY is not set"},
       {{"SDL_VIDEODRIVER=foo"}, "cannot open the display: foo not available"},
-  };
-  // Where libwayland looks for its default display, wayland-0: nowhere that has one.
-  const std::string runtime = std::filesystem::temp_directory_path() / ("runtime-" + std::to_string(getpid()));
-  std::filesystem::create_directory(runtime);
-  for (auto& c : cases) {
-    // Leak checking is off: the D-Bus library that SDL's drivers load leaves allocations
-    // behind at exit.
-    c.env.insert(c.env.end(),
-                 {"LC_ALL=C", "SDL_VIDEODRIVER=", "XDG_RUNTIME_DIR=" + runtime, "ASAN_OPTIONS=detect_leaks=0"});
-    auto o = run(PLOMET, "1 1\n", c.env);
-    EXPECT_EQ(o.out, std::string("Graphics error: ") + c.text +
-                         " (xvfb-run gives a virtual X server; SDL_VIDEODRIVER=dummy runs without a display)\n"
-                         "Press any key to halt:");
-    EXPECT_EQ(o.status, 1);
-    EXPECT_EQ(o.err, "");
-  }
-  std::filesystem::remove(runtime);
-}
-
-TEST(Plomet, ValuesOfTheEnvironmentInAGraphicsErrorAreShownEscapedAndCut) {
-  // Outside input like any other: a line feed or an escape sequence would break the line or
-  // drive the terminal, and a long value would make the line a page.
-  const std::string cut = std::string(40, 'w') + "...";
-  struct {
-    std::vector<std::string> env;
-    std::string text;
-  } cases[] = {
+      // The values are outside input like any other, escaped and cut: a line feed or an escape
+      // sequence would break the line or drive the terminal, and a long value would make the
+      // line a page.
       {{"DISPLAY=:65000\n", "WAYLAND_DISPLAY="},
        "cannot open the X display \":65000\\x0a\": is an X server running there?"},
       {{"DISPLAY=\x1b[31m:65000", "WAYLAND_DISPLAY="},
@@ -138,10 +115,12 @@ TEST(Plomet, ValuesOfTheEnvironmentInAGraphicsErrorAreShownEscapedAndCut) {
       {{"SDL_VIDEODRIVER=\x1b[31mfoo"}, "cannot open the display: \\x1b[31mfoo not available"},
       {{"SDL_VIDEODRIVER=" + std::string(200, 'w')}, "cannot open the display: " + cut + " not available"},
   };
-  // Where libwayland looks for the sockets: nowhere that has one.
+  // Where libwayland looks for its default display, wayland-0: nowhere that has one.
   const std::string runtime = std::filesystem::temp_directory_path() / ("runtime-" + std::to_string(getpid()));
   std::filesystem::create_directory(runtime);
   for (auto& c : cases) {
+    // Leak checking is off: the D-Bus library that SDL's drivers load leaves allocations
+    // behind at exit.
     c.env.insert(c.env.end(),
                  {"LC_ALL=C", "SDL_VIDEODRIVER=", "XDG_RUNTIME_DIR=" + runtime, "ASAN_OPTIONS=detect_leaks=0"});
     auto o = run(PLOMET, "1 1\n", c.env);
