@@ -93,8 +93,10 @@ void handle(int sig, void (*handler)(int), struct sigaction* installed = nullptr
 }
 
 void install_signal_handlers() {
-  // A reader that goes away makes writes fail with EPIPE, which flush_output reports.
+  // A reader that goes away makes writes fail with EPIPE, which flush_output reports; a file
+  // that grows past the size limit (ulimit -f), with EFBIG, which its writer reports.
   set_action(SIGPIPE, SIG_IGN);
+  set_action(SIGXFSZ, SIG_IGN);
   for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) handle(sig, on_ending_signal);
   handle(SIGTSTP, on_stop, &self.stop_action);
   handle(SIGCONT, on_continue);

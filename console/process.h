@@ -12,8 +12,9 @@
 //   - getch (keyboard.h): the window closed (ok), the display lost (no_graphics, through
 //     end_now), a read of standard input that fails (bad_input);
 //   - flush_output: standard output that cannot be written (cannot_write);
-//   - plomet's main: a picture file that cannot be created, checked at start (through fail),
-//     and pictures that cannot be written at the end (cannot_write, after report_failure);
+//   - plomet's main: --png and --svg naming one file (bad_input), a picture file
+//     that cannot be created, checked at start (through fail), and pictures that cannot be
+//     written at the end (cannot_write, after report_failure);
 //   - the X connection's I/O error handler (graphics/x11.cpp), which Xlib does not let
 //     return, through graphics/console_link's end_for_lost_display (no_graphics, end_now;
 //     before that is given to it, with its own _Exit);
@@ -31,16 +32,16 @@ namespace exit_status {
 inline constexpr int ok = 0;            ///< a run to its end, or the window closed
 inline constexpr int no_graphics = 1;   ///< no graphics display could be opened, or it went away
 inline constexpr int bad_input = 2;     ///< a coordinate or an argument that cannot be used
-inline constexpr int cannot_write = 3;  ///< standard output cannot be written
+inline constexpr int cannot_write = 3;  ///< standard output, or a picture file, cannot be written
 }  // namespace exit_status
 
 /// First thing in main (start_program calls it): opens any of standard input, output and
 /// error that is closed on /dev/null, read-only (so that no library's descriptor takes its
 /// number), names the program for its messages, sets the character-type locale from the
-/// environment and chooses the character set of the output (see text.h), ignores SIGPIPE (a
-/// write error says it instead), installs the handlers that give the terminal its settings
-/// back on Ctrl-C, SIGTERM, SIGHUP, SIGQUIT and around Ctrl-Z, and registers the clean-up at
-/// exit.
+/// environment and chooses the character set of the output (see text.h), ignores SIGPIPE and
+/// SIGXFSZ (a write error, EPIPE or EFBIG, says it instead), installs the handlers that give
+/// the terminal its settings back on Ctrl-C, SIGTERM, SIGHUP, SIGQUIT and around Ctrl-Z, and
+/// registers the clean-up at exit.
 void take_charge(const char* name);
 
 /// The name given to take_charge.
