@@ -55,7 +55,8 @@ const std::string usage = std::string(
     "\n"
     "Exit status: 0 after a run; 1 when no graphics display can be opened, or it\n"
     "goes away; 2 when the point cannot be read or an argument is wrong; 3 when the\n"
-    "output or the picture cannot be written.\n";
+    "output or the picture cannot be written; 4 when the window is closed before\n"
+    "the seventh key while a picture is asked for, which is then not written.\n";
 
 // A file name as a message shows it: whole, however long, its controls escaped.
 std::string shown(std::string_view file) { return console::from_outside(file, std::string_view::npos); }
@@ -70,7 +71,8 @@ struct picture_files {
 
 // Before anything is asked or drawn: two options naming one file end the program with status
 // bad_input; a picture file that cannot be written is reported on standard error, naming it
-// and the reason, and ends it with status cannot_write.
+// and the reason, and ends it with status cannot_write. From then on, closing the window
+// before the seventh key is said to lose the pictures.
 picture_files open_picture_files(const char* png, const char* svg) {
   if (png && svg && support::names_one_file(png, svg)) {
     console::say("--png " + shown(png) + " and --svg " + shown(svg) + " are the same file");
@@ -84,6 +86,7 @@ picture_files open_picture_files(const char* png, const char* svg) {
   picture_files files;
   if (png) files.png.emplace(open(png));
   if (svg) files.svg.emplace(open(svg));
+  if (png || svg) console::lost_when_closed("the window was closed before the seventh key: no picture was written");
   return files;
 }
 

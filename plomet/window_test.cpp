@@ -212,13 +212,18 @@ TEST_F(PlometWindow, KeysTypedInAQuickBurstAllCount) {
   EXPECT_EQ(session->wait_end(2000), 0) << session->output();
 }
 
+// The fixture's run keeps the picture: closed before the seventh key, it has none to keep.
+const char* const not_kept = "plomet: the window was closed before the seventh key: no picture was written";
+
 TEST_F(PlometWindow, ClosingTheWindowEndsTheProgramAtOnce) {
   for (int k = 0; k < 3; ++k) x.press_key(window);
   EXPECT_TRUE(pixel_becomes(220, 310, 0xAA00AA));
   const auto start = std::chrono::steady_clock::now();
   x.close(window);
-  EXPECT_EQ(session->wait_end(2000), 0) << session->output();
+  EXPECT_EQ(session->wait_end(2000), 4) << session->output();
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1000));
+  EXPECT_TRUE(session->wait_for(not_kept, 500)) << session->output();
+  EXPECT_FALSE(std::filesystem::exists(picture));
   EXPECT_TRUE(harness::same_mode(session->mode(), session->initial_mode()));
 }
 
@@ -228,9 +233,9 @@ TEST_F(PlometWindow, DestroyingTheWindowFromOutsideEndsTheProgramAsClosingItDoes
   auto destroyed = harness::run("/usr/bin/xdotool", "", {"DISPLAY=" + x.name()},
                                 {"windowclose", std::to_string(window)});
   ASSERT_EQ(destroyed.status, 0) << destroyed.err;
-  EXPECT_EQ(session->wait_end(2000), 0) << session->output();
+  EXPECT_EQ(session->wait_end(2000), 4) << session->output();
+  EXPECT_TRUE(session->wait_for(not_kept, 500)) << session->output();
   EXPECT_EQ(session->output().find("X Error"), std::string::npos) << session->output();
-  EXPECT_EQ(session->output().find("plomet:"), std::string::npos) << session->output();
   EXPECT_TRUE(harness::same_mode(session->mode(), session->initial_mode()));
 }
 
