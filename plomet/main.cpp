@@ -48,6 +48,8 @@ const std::string usage = std::string(
     "              colours\n"
     "  --svg FILE  the same as an SVG 1.1 document: the picture's lines and\n"
     "              circles as vector graphics, on the pixels of the PNG\n"
+    "Each FILE is checked before the point is asked for, and a regular file is\n"
+    "replaced only by a whole picture; the two options may not name one file.\n"
     "\n"
     "Needs an X11 or Wayland display (DISPLAY, WAYLAND_DISPLAY; X11 when both are\n"
     "set); with SDL_VIDEODRIVER=dummy it runs without one, the picture in memory\n"
