@@ -64,22 +64,16 @@ class PictureFile : public ::testing::Test {
 };
 
 TEST_F(PictureFile, TwoOptionsNamingOneFileAreRefusedBeforeAnythingIsAsked) {
-  fs::create_directory(folder / "pictures");
+  // Under one spelling or two (every spelling: support/output_file_test.cpp).
   put(folder / "scene.x", "old");
-  fs::create_hard_link(folder / "scene.x", folder / "hard.x");
   fs::create_symlink("scene.x", folder / "link.x");
-  fs::create_symlink("pictures/new.x", folder / "dangling.x");
   const std::string f = folder.string();
   const struct {
     std::string png, svg;
   } cases[] = {
       {f + "/scene.x", f + "/scene.x"},
-      {f + "/scene.x", f + "/./scene.x"},
-      {f + "/scene.x", f + "/pictures/../scene.x"},
-      {f + "/scene.x", f + "/hard.x"},
-      {f + "/link.x", f + "/scene.x"},
-      {f + "/new.x", f + "//new.x"},  // no file there yet
-      {f + "/dangling.x", f + "/pictures/new.x"},
+      {f + "/link.x", f + "/./scene.x"},
+      {f + "/new.x", f + "/new.x"},  // no file there yet
   };
   for (const auto& c : cases) {
     auto o = harness::run(PLOMET, input, headless, {"--png", c.png, "--svg", c.svg});
@@ -88,35 +82,7 @@ TEST_F(PictureFile, TwoOptionsNamingOneFileAreRefusedBeforeAnythingIsAsked) {
     EXPECT_EQ(o.out, "") << "nothing asked";
   }
   EXPECT_EQ(contents(folder / "scene.x"), "old");
-  EXPECT_EQ(names(), (std::vector<std::string>{"dangling.x", "hard.x", "link.x", "pictures", "scene.x"}));
-  EXPECT_TRUE(fs::is_empty(folder / "pictures"));
-}
-
-TEST_F(PictureFile, ASymbolicLinkIsFollowedToTheFileWrittenLiveOrDangling) {
-  fs::create_directory(folder / "pictures");
-  put(folder / "pictures" / "old.png", "old");
-  const struct {
-    const char* link;
-    const char* to;
-    const char* file;  // in pictures/
-  } cases[] = {
-      {"live.png", "pictures/old.png", "old.png"},
-      {"dangling.png", "pictures/new.png", "new.png"},
-      {"chain.png", "dangling.png", "new.png"},  // a link to the dangling link
-      {"absolute.png", "", "absolute.png"},       // to folder/pictures/absolute.png
-  };
-  for (const auto& c : cases) {
-    const std::string to = *c.to ? c.to : (folder / "pictures" / c.file).string();
-    fs::create_symlink(to, folder / c.link);
-    auto o = harness::run(PLOMET, input, headless, {"--png", (folder / c.link).string()});
-    EXPECT_EQ(o.status, 0) << c.link << " " << o.err;
-    ASSERT_TRUE(fs::is_symlink(folder / c.link)) << c.link << " stays a link";
-    EXPECT_EQ(fs::read_symlink(folder / c.link), to);
-    EXPECT_TRUE(contents(folder / "pictures" / c.file).starts_with(png_signature)) << c.link;
-    fs::remove(folder / "pictures" / c.file);
-  }
-  EXPECT_EQ(names(), (std::vector<std::string>{"absolute.png", "chain.png", "dangling.png", "live.png", "pictures"}));
-  EXPECT_TRUE(fs::is_empty(folder / "pictures")) << "nothing beside";
+  EXPECT_EQ(names(), (std::vector<std::string>{"link.x", "scene.x"}));
 }
 
 TEST_F(PictureFile, AFifoWithoutAReaderIsNotWaitedFor) {

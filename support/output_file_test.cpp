@@ -206,10 +206,11 @@ TEST_F(OutputFile, WritesTheFileAtTheEndOfASymbolicLinkLiveOrDangling) {
   } cases[] = {
       {"live.png", "pictures/old.png", "old.png"},
       {"dangling.png", "pictures/new.png", "new.png"},
-      {"chain.png", "dangling.png", "new.png"},
+      {"chain.png", "dangling.png", "new.png"},  // to the dangling link
+      {"absolute.png", "", "absolute.png"},      // to folder/pictures/absolute.png
   };
   for (const auto& c : cases) {
-    fs::create_symlink(c.to, folder / c.link);
+    fs::create_symlink(*c.to ? c.to : (folder / "pictures" / c.file).string(), folder / c.link);
     const support::result<void> written = write_file(folder / c.link, "new");
     EXPECT_TRUE(written) << c.link << ": " << written.reason();
     EXPECT_TRUE(fs::is_symlink(folder / c.link)) << c.link;
