@@ -9,7 +9,8 @@ sh "$docs/pictures.sh" "$plomet" "$work" || { echo "plomet could not make the pi
 status=0
 for picture in plomet.png plomet.svg; do
   if ! cmp -s "$work/$picture" "$docs/$picture"; then
-    echo "docs/$picture is not what plomet makes now: run make docs ($(wc -c < "$work/$picture") bytes made, $(wc -c < "$docs/$picture") in docs/)"
+    made=$(wc -c < "$work/$picture") kept=$(wc -c < "$docs/$picture")
+    echo "docs/$picture is not what plomet makes now: run make docs ($made bytes made, $kept in docs/)"
     status=1
   fi
 done

@@ -90,7 +90,9 @@ TEST_P(QuindleReport, IsWrittenWholeInTheLocalesCharacterSet) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Points, QuindleReport, testing::Combine(testing::ValuesIn(locales), testing::ValuesIn(points)),
-                         [](const auto& c) { return std::string(std::get<0>(c.param).name) + std::get<1>(c.param).name; });
+                         [](const auto& c) {
+                           return std::string(std::get<0>(c.param).name) + std::get<1>(c.param).name;
+                         });
 
 // A locale whose decimal separator is a comma, built for the test (no such locale need be
 // installed): the program reads the point as the separator in it all the same.
