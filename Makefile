@@ -132,8 +132,7 @@ bench: deps-test
 docs: deps-plomet
 	@$(call configure,plomet)
 	@$(call build_targets,plomet)
-	printf '1.3 2.7\n1234567' | SDL_VIDEODRIVER=dummy $(BUILD)/plomet/plomet --png docs/plomet.png \
-	  --svg docs/plomet.svg > /dev/null
+	sh docs/pictures.sh $(BUILD)/plomet/plomet docs
 
 # The package holds what the build's `all` makes; the tests only when they are switched on.
 deb: deps-deb

@@ -52,7 +52,8 @@ void set_key_source(key_source* source);
 /// On a terminal only line mode and echo are off, and only during the wait; keys typed ahead
 /// are kept, and only the bytes of the key are read, so that what was typed or pasted after
 /// it stays in the terminal (for the shell, after the last key); a key that sends several
-/// bytes (arrows, function keys, a non-ASCII letter) counts once; Ctrl-C still interrupts. The
-/// terminal's settings are restored on every way out, signals included. When standard input
-/// is not a terminal one byte of it is consumed, and the end of input ends the wait at once.
+/// bytes (arrows, function keys, a non-ASCII letter) counts once; Ctrl-C still interrupts, also
+/// in a terminal whose settings had it off (`stty raw`). The terminal's settings are restored
+/// on every way out, signals included. When standard input is not a terminal one byte of it is
+/// consumed, and the end of input ends the wait at once.
 int getch();

@@ -27,6 +27,9 @@ bool save() {
   if (!isatty(STDIN_FILENO) || tcgetattr(STDIN_FILENO, &t.saved) != 0) return false;
   t.keys = t.saved;
   t.keys.c_lflag &= ~(ICANON | ECHO);
+  // Ctrl-C ends a wait even in a terminal that had it off (`stty raw`): the program restores
+  // the terminal's settings on the way out, and nothing else could end the wait.
+  t.keys.c_lflag |= ISIG;
   t.keys.c_cc[VMIN] = 1;
   t.keys.c_cc[VTIME] = 0;
   t.have_saved = true;

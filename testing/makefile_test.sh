@@ -52,7 +52,7 @@ status=$?
 check "make deb ends with status 0" [ "$status" = 0 ]
 check "make deb prints only the package's name" test -f "$out" -a "${out%.deb}" != "$out"
 check "make deb after make run compiles no test and no benchmark" [ "$(test_objects)" = 0 ]
-[ "$status" = 0 ] || echo "$out"
+[ "$status" = 0 ] && test -f "$out" || echo "make deb printed: $out"
 
 for target in deps-plomet deps-test; do
   installs "$target" > "$work/$target"

@@ -15,16 +15,32 @@ extern char** environ;
 
 namespace harness {
 
+namespace {
+
+// What a program under test must not take from whoever runs the tests: the locale, the kind
+// of terminal, the displays and the session bus.
+bool pinned(const std::string& name) {
+  for (const char* n : {"LANG", "LANGUAGE", "TERM", "DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER",
+                        "DBUS_SESSION_BUS_ADDRESS", "XAUTHORITY"})
+    if (name == n) return true;
+  return name.rfind("LC_", 0) == 0;
+}
+
+}  // namespace
+
 std::vector<std::string> environment_with(const std::vector<std::string>& overrides) {
   std::vector<std::string> env;
   for (char** e = environ; *e; ++e) {
     std::string entry = *e;
     std::string name = entry.substr(0, entry.find('='));
-    bool replaced = false;
+    bool replaced = pinned(name);
     for (const auto& o : overrides)
       if (o.substr(0, o.find('=')) == name) replaced = true;
     if (!replaced) env.push_back(entry);
   }
+  bool term = false;
+  for (const auto& o : overrides) term = term || o.rfind("TERM=", 0) == 0;
+  if (!term) env.push_back("TERM=xterm");
   env.insert(env.end(), overrides.begin(), overrides.end());
   return env;
 }

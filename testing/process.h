@@ -15,7 +15,8 @@ struct outcome {
 };
 
 /// Runs `program` with `args`, feeding `input` to its standard input (then closing it). `env`
-/// entries ("NAME=value") are added to, or replace, the test's own environment.
+/// entries ("NAME=value") are added to, or replace, the test's own environment (as
+/// environment_with makes it).
 outcome run(const std::string& program, const std::string& input,
             const std::vector<std::string>& env = {}, const std::vector<std::string>& args = {});
 
@@ -44,7 +45,10 @@ outcome run_with_long_input(const std::string& program, std::size_t count, char 
 /// user one inside a user namespace of its own, in which it is root.
 std::vector<std::string> in_mount_namespace(const std::vector<std::string>& command);
 
-/// The environment of this process with `overrides` applied.
+/// The environment of this process with `overrides` applied, but none of what is the caller's
+/// rather than the test's: without the locale's variables (LANG, LANGUAGE, LC_*), the displays
+/// (DISPLAY, WAYLAND_DISPLAY, XAUTHORITY, SDL_VIDEODRIVER) and the session bus
+/// (DBUS_SESSION_BUS_ADDRESS), and with TERM=xterm, unless `overrides` sets them.
 std::vector<std::string> environment_with(const std::vector<std::string>& overrides);
 
 /// Exit status, or 128 + signal, from a wait() status.

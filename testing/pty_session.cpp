@@ -2,10 +2,12 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <string>
 
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
 #include <utmp.h>
@@ -17,7 +19,8 @@
 namespace harness {
 
 pty_session::pty_session(const std::string& program, const std::vector<std::string>& args,
-                         const std::vector<std::string>& env) {
+                         const std::vector<std::string>& env)
+    : program_(program), failed_before_(testing::Test::HasFailure()) {
   std::vector<std::string> environment = environment_with(env);
   std::vector<std::string> arguments = args;
   arguments.insert(arguments.begin(), program);
@@ -39,7 +42,36 @@ pty_session::pty_session(const std::string& program, const std::vector<std::stri
   close(slave);
 }
 
+namespace {
+
+// The terminal's bytes as lines to read in a log: CR LF as a line end, the other controls (an
+// escape sequence's ESC, say) as \xNN.
+std::string readable(const std::string& bytes) {
+  std::string text;
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    const auto c = static_cast<unsigned char>(bytes[i]);
+    if (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') continue;
+    if (c < 0x20 && c != '\n' && c != '\t') {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\x%02x", c);
+      text += escaped;
+    } else {
+      text += static_cast<char>(c);
+    }
+  }
+  return text;
+}
+
+}  // namespace
+
 pty_session::~pty_session() {
+  // A check that failed while the session ran, whatever it printed itself, comes with what
+  // the terminal showed.
+  if (testing::Test::HasFailure() && !failed_before_) {
+    drain(0);
+    std::fprintf(stderr, "The terminal of %s showed:\n%s\n[end of the terminal]\n", program_.c_str(),
+                 readable(output_).c_str());
+  }
   if (status_ < 0 && pid_ > 0) {
     kill(pid_, SIGKILL);
     waitpid(pid_, nullptr, 0);
@@ -99,6 +131,15 @@ bool pty_session::still_running_after(int ms) {
     drain(10);
   }
   return true;
+}
+
+bool pty_session::settles(int quiet_ms, int timeout_ms) {
+  for (int waited = 0; waited < timeout_ms; waited += quiet_ms) {
+    const long woken = wake_ups_over(quiet_ms);
+    if (woken < 0) return false;
+    if (woken == 0) return true;
+  }
+  return false;
 }
 
 long pty_session::wake_ups_over(int ms) {

@@ -11,7 +11,8 @@ namespace harness {
 
 class pty_session {
  public:
-  /// Starts `program` with `args` on a new pseudo-terminal.
+  /// Starts `program` with `args` on a new pseudo-terminal. When a check of the test fails
+  /// while the session runs, the session shows what the terminal showed as it ends.
   pty_session(const std::string& program, const std::vector<std::string>& args = {},
               const std::vector<std::string>& env = {});
   ~pty_session();
@@ -42,6 +43,10 @@ class pty_session {
     }
     return condition();
   }
+  /// Waits until the program has slept `quiet_ms` milliseconds without waking (see wake_ups
+  /// in process.h): it has done what it had to and waits. False when it has not within
+  /// `timeout_ms`, or has ended.
+  bool settles(int quiet_ms = 50, int timeout_ms = 5000);
   /// How often the program went to sleep waiting during the next `ms` milliseconds (see
   /// wake_ups in process.h), collecting output meanwhile; -1 when it ended.
   long wake_ups_over(int ms);
@@ -59,6 +64,8 @@ class pty_session {
 
  private:
   void drain(int timeout_ms);
+  std::string program_;
+  bool failed_before_;  // the test had failed already when the session began
   int master_ = -1;
   pid_t pid_ = -1;
   int status_ = -1;

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Ctrl-Z at a key wait, as a person does it in an interactive shell: the shell gets its terminal
 # settings back while the program is stopped, and after `fg` the program waits for its keys in
-# key mode again, and ends with the settings as they were before it started.
-# Usage: suspend_test.sh PROGRAM KEYS   (KEYS: how many key presses end the program)
+# key mode again, and ends with the settings as they were before it started. Or the program
+# stopped from outside (SIGSTOP, which it cannot handle: the shell puts its own settings back),
+# and key mode taken back when `fg` continues it.
+# Usage: suspend_test.sh PROGRAM KEYS [ctrl-z|sigstop]   (KEYS: how many key presses end it)
 set -u
-program=$1 keys=$2
+program=$1 keys=$2 stop=${3:-ctrl-z}
 work=$(mktemp -d)
 socket="suspend-$$"
 tm() { tmux -L "$socket" -f /dev/null "$@"; }
@@ -63,7 +65,7 @@ wait_screen '^y='
 tm send-keys -t t "2.7" Enter
 wait_screen '^kol_razb=10'
 wait_key_wait
-tm send-keys -t t C-z
+if [ "$stop" = sigstop ]; then kill -STOP "$pid"; else tm send-keys -t t C-z; fi
 wait_screen 'Stopped'
 tm send-keys -t t "stty -g > $work/stopped; echo saved" Enter
 wait_screen '^saved$'

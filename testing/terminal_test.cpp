@@ -3,9 +3,14 @@
 // driver here, so its keys come from the terminal.
 #include <cerrno>
 #include <csignal>
+#include <filesystem>
+#include <fstream>
 #include <iconv.h>
+#include <iterator>
 #include <ostream>
 #include <string>
+
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -155,11 +160,46 @@ TEST_P(Terminal, WhatIsPastedAfterTheLastKeyStaysForTheShell) {
 
 TEST_P(Terminal, AHangUpAtAKeyWaitEndsTheProgramEvenWhenTheSignalIsIgnored) {
   // Started with SIGHUP ignored (nohup does it), so it lives on: from then on the terminal
-  // refuses key mode and reads give the end of input, and every wait ends at once.
-  pty_session s("/bin/sh", {"-c", std::string("trap '' HUP; exec ") + GetParam().path}, env);
+  // refuses key mode and its reads say that the input has ended (a read gives 0, or EIO in
+  // the moment before the hang-up is complete), and every wait ends at once, as at the end of
+  // any input: status 0, nothing said. Standard error goes to a file, which outlives the
+  // terminal.
+  const std::string errors = (std::filesystem::temp_directory_path() /
+                              (std::to_string(getpid()) + "-hang-up-" + GetParam().name + ".err")).string();
+  pty_session s("/bin/sh", {"-c", "trap '' HUP; exec \"$0\" 2>\"$1\"", GetParam().path, errors}, env);
   enter_point(s);
   s.hang_up();
-  EXPECT_EQ(s.wait_end(2000), 0);
+  const int status = s.wait_end(2000);
+  std::ifstream in(errors);
+  const std::string said{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  std::filesystem::remove(errors);
+  EXPECT_EQ(status, 0) << "standard error: " << said << "\nthe terminal, up to the hang-up:\n" << s.output();
+  EXPECT_EQ(said, "");
+}
+
+TEST_P(Terminal, InARawTerminalEnterEndsTheDialogueAndCtrlCAKeyWait) {
+  // `stty raw`, as a program that ended badly may leave the terminal: Enter sends CR and no
+  // LF, and Ctrl-C is a byte like any other. The dialogue reads the terminal as it is; a key
+  // wait sets what it needs (Ctrl-C interrupts it) and gives the raw settings back after.
+  const struct {
+    const char* name;
+    std::string keys;
+    int status;
+  } endings[] = {{"keys", std::string(GetParam().keys, 'k'), 0}, {"Ctrl-C", "\x03", 128 + SIGINT}};
+  for (const auto& e : endings) {
+    pty_session s("/bin/sh", {"-c", std::string("stty raw && exec ") + GetParam().path}, env);
+    ASSERT_TRUE(s.wait_for("x=")) << e.name << ": " << s.output();
+    const termios raw = s.mode();
+    ASSERT_FALSE(raw.c_lflag & (ICANON | ISIG)) << "stty raw";
+    s.type("1.3\r");
+    ASSERT_TRUE(s.wait_for("y=")) << e.name << ": " << s.output();
+    s.type("2.7\r");
+    ASSERT_TRUE(s.wait_for(GetParam().last_line)) << e.name << ": " << s.output();
+    ASSERT_TRUE(s.eventually([&] { return (s.mode().c_lflag & ISIG) != 0; })) << e.name << ": no key wait";
+    s.type(e.keys);
+    EXPECT_EQ(s.wait_end(), e.status) << e.name << ": " << s.output();
+    EXPECT_TRUE(harness::same_mode(s.mode(), raw)) << e.name;
+  }
 }
 
 enum class moment { x_prompt, y_prompt, key_wait };

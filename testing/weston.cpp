@@ -49,6 +49,10 @@ weston::weston(int width, int height, int scale) : weston(width, height, options
 weston::weston(int width, int height, options o) : x_(width + margin, height + margin), width_(width) {
   const int scale = o.scale;
   if (!x_.ok()) return;
+  // Weston makes its keyboard map from the X server's names: a plain US map, whose keys give no
+  // ISO Level 5 Shift. It is put on the right Alt key, for the server and weston alike, so that
+  // a key can give it.
+  if (!x_.move_keysym("Alt_R", "ISO_Level5_Shift", "lv5:ralt_switch")) return;
   char dir[] = "/tmp/weston-test-XXXXXX";
   if (!mkdtemp(dir)) return;
   dir_ = dir;
@@ -105,7 +109,7 @@ weston::weston(int width, int height, options o) : x_(width + margin, height + m
   x_.move_pointer(width + margin / 2, height + margin / 2);
   x_.move_pointer(width - 1, height - 1);
   x_.focus(output_);
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  if (x_.focused() != output_) output_ = 0;
 }
 
 weston::~weston() {

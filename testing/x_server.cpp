@@ -1,5 +1,7 @@
 #include "x_server.h"
 
+#include <algorithm>
+#include <bit>
 #include <chrono>
 #include <csignal>
 #include <cstring>
@@ -172,26 +174,96 @@ bool x_server::is_viewable(Window w) {
 
 std::string x_server::title(Window w) { return display_ ? title_of(display_, w) : ""; }
 
+namespace {
+
+// The key that gives `keysym`. A keysym that no key of the server's keyboard map gives (the
+// ISO Level 5 Shift of a plain US map, say) is put on a key that gives none, as xdotool does,
+// so that it can be pressed; 0 when there is no such key.
+KeyCode key_for(Display* d, const char* keysym) {
+  const KeySym sym = XStringToKeysym(keysym);
+  if (sym == NoSymbol) return 0;
+  if (const KeyCode code = XKeysymToKeycode(d, sym)) return code;
+  int low = 0, high = 0, per_key = 0;
+  XDisplayKeycodes(d, &low, &high);
+  KeySym* map = XGetKeyboardMapping(d, static_cast<KeyCode>(low), high - low + 1, &per_key);
+  KeyCode spare = 0;
+  for (int code = high; code >= low && !spare && map; --code) {
+    bool empty = true;
+    for (int i = 0; i < per_key; ++i) empty = empty && map[(code - low) * per_key + i] == NoSymbol;
+    if (empty) spare = static_cast<KeyCode>(code);
+  }
+  if (map) XFree(map);
+  if (!spare) return 0;
+  KeySym one = sym;
+  XChangeKeyboardMapping(d, spare, 1, &one, 1);
+  XSync(d, False);
+  return spare;
+}
+
+}  // namespace
+
 void x_server::focus(Window w) {
   XSetInputFocus(display_, w, RevertToParent, CurrentTime);
   XSync(display_, False);
 }
 
-void x_server::press_key(Window w, const char* keysym) {
+bool x_server::press_key(Window w, const char* keysym) {
   focus(w);
-  KeyCode code = XKeysymToKeycode(display_, XStringToKeysym(keysym));
+  KeyCode code = key_for(display_, keysym);
+  if (!code) return false;
   XTestFakeKeyEvent(display_, code, True, 0);
   XTestFakeKeyEvent(display_, code, False, 20);
   XSync(display_, False);
   // As fast as a quick typist, no faster: a release and the next press in the same few
   // milliseconds is what auto-repeat looks like.
   std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  return true;
+}
+
+bool x_server::move_keysym(const char* from, const char* keysym, const char* option) {
+  const KeyCode code = XKeysymToKeycode(display_, XStringToKeysym(from));
+  KeySym sym = XStringToKeysym(keysym);
+  if (!code || sym == NoSymbol) return false;
+  XChangeKeyboardMapping(display_, code, 1, &sym, 1);
+  // The names are five strings, each ended by a NUL: rules, model, layout, variant, options.
+  const Atom names = XInternAtom(display_, "_XKB_RULES_NAMES", False);
+  Atom type = 0;
+  int format = 0;
+  unsigned long n = 0, left = 0;
+  unsigned char* data = nullptr;
+  std::vector<std::string> fields;
+  if (XGetWindowProperty(display_, DefaultRootWindow(display_), names, 0, 1024, False, XA_STRING, &type, &format, &n,
+                         &left, &data) == Success && data) {
+    for (std::size_t at = 0; at < n; at += fields.back().size() + 1)
+      fields.emplace_back(reinterpret_cast<const char*>(data) + at);
+    XFree(data);
+  }
+  if (fields.size() != 5) return false;
+  fields[4] += (fields[4].empty() ? "" : ",") + std::string(option);
+  std::string value;
+  for (const std::string& f : fields) value.append(f).push_back('\0');
+  XChangeProperty(display_, DefaultRootWindow(display_), names, XA_STRING, 8, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(value.data()), static_cast<int>(value.size()));
+  XSync(display_, False);
+  return true;
+}
+
+bool x_server::hold_key(Window w, const char* keysym, int ms) {
+  focus(w);
+  const KeyCode code = key_for(display_, keysym);
+  if (!code) return false;
+  XTestFakeKeyEvent(display_, code, True, 0);
+  XSync(display_, False);
+  std::this_thread::sleep_for(std::chrono::milliseconds(ms));  // held: the server repeats it meanwhile
+  XTestFakeKeyEvent(display_, code, False, 0);
+  XSync(display_, False);
+  return true;
 }
 
 void x_server::press_chord(Window w, const std::vector<std::string>& keysyms) {
   focus(w);
   std::vector<KeyCode> codes;
-  for (const std::string& k : keysyms) codes.push_back(XKeysymToKeycode(display_, XStringToKeysym(k.c_str())));
+  for (const std::string& k : keysyms) codes.push_back(key_for(display_, k.c_str()));
   for (KeyCode code : codes) XTestFakeKeyEvent(display_, code, True, 10);
   for (auto code = codes.rbegin(); code != codes.rend(); ++code) XTestFakeKeyEvent(display_, *code, False, 10);
   XSync(display_, False);
@@ -201,7 +273,7 @@ void x_server::press_chord(Window w, const std::vector<std::string>& keysyms) {
 void x_server::type_keys(Window w, const std::vector<std::string>& keysyms, int gap_ms) {
   XSetInputFocus(display_, w, RevertToParent, CurrentTime);
   for (const std::string& k : keysyms) {
-    KeyCode code = XKeysymToKeycode(display_, XStringToKeysym(k.c_str()));
+    KeyCode code = key_for(display_, k.c_str());
     XTestFakeKeyEvent(display_, code, True, static_cast<unsigned long>(gap_ms));
     XTestFakeKeyEvent(display_, code, False, static_cast<unsigned long>(gap_ms));
   }
@@ -222,7 +294,7 @@ void x_server::click(int x, int y) {
 
 void x_server::drag(const std::vector<std::string>& held, int button, int x0, int y0, int x1, int y1) {
   std::vector<KeyCode> codes;
-  for (const std::string& k : held) codes.push_back(XKeysymToKeycode(display_, XStringToKeysym(k.c_str())));
+  for (const std::string& k : held) codes.push_back(key_for(display_, k.c_str()));
   XTestFakeMotionEvent(display_, DefaultScreen(display_), x0, y0, 0);
   for (KeyCode code : codes) XTestFakeKeyEvent(display_, code, True, 10);
   XTestFakeButtonEvent(display_, static_cast<unsigned>(button), True, 20);
@@ -336,31 +408,78 @@ void x_server::cover(Window w) {
                                CopyFromParent, CWOverrideRedirect | CWBackPixel, &over);
   XMapRaised(display_, cover);
   XSync(display_, False);
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  // Shown when the screen is white all over the window's part of it (the server paints it as
+  // it maps it).
+  const int left = std::max(x, 0), top = std::max(y, 0);
+  const int right = std::min(x + a.width, DisplayWidth(display_, 0));
+  const int bottom = std::min(y + a.height, DisplayHeight(display_, 0));
+  for (int i = 0; i < 500 && left < right && top < bottom; ++i) {
+    const std::vector<std::uint32_t> shown = pixels(0, left, top, right - left, bottom - top);
+    if (!shown.empty() && std::all_of(shown.begin(), shown.end(), [](std::uint32_t p) { return p == 0xFFFFFF; }))
+      break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
   XDestroyWindow(display_, cover);
   XSync(display_, False);
 }
 
+namespace {
+
+// One channel of a visual's pixel values: where its bits are, and how many.
+struct channel {
+  int shift = 0, bits = 0;
+  explicit channel(unsigned long mask) : shift(std::countr_zero(mask)), bits(std::popcount(mask)) {}
+  // The channel of pixel value p, widened to 8 bits by repeating its bits (5 bits abcde as
+  // abcdeabc), as a screen shows them.
+  std::uint32_t of(unsigned long p) const {
+    if (bits == 0) return 0;
+    std::uint32_t v = static_cast<std::uint32_t>((p >> shift) & ((1ul << bits) - 1)), wide = 0;
+    for (int have = 0; have < 8; have += bits) wide = wide << bits | v;
+    return bits >= 8 ? v >> (bits - 8) : wide >> (((8 + bits - 1) / bits) * bits - 8);
+  }
+  // The 8-bit value c as the channel carries it: its top bits, widened again.
+  std::uint32_t carried(std::uint32_t c) const {
+    return bits >= 8 ? c : of(static_cast<unsigned long>(c >> (8 - bits)) << shift);
+  }
+};
+
+struct colours {
+  channel red, green, blue;
+  explicit colours(const Visual* v) : red(v->red_mask), green(v->green_mask), blue(v->blue_mask) {}
+  std::uint32_t rgb(unsigned long p) const { return red.of(p) << 16 | green.of(p) << 8 | blue.of(p); }
+};
+
+// The visual of the window (0: the root window).
+const Visual* visual_of(Display* d, Window w) {
+  XWindowAttributes a{};
+  if (w && XGetWindowAttributes(d, w, &a) && a.visual) return a.visual;
+  return DefaultVisual(d, DefaultScreen(d));
+}
+
+}  // namespace
+
 std::uint32_t x_server::pixel(Window w, int x, int y) {
-  XImage* image = XGetImage(display_, w, x, y, 1, 1, AllPlanes, ZPixmap);
-  if (!image) return 0xFFFFFFFF;
-  std::uint32_t p = static_cast<std::uint32_t>(XGetPixel(image, 0, 0)) & 0xFFFFFF;
-  XDestroyImage(image);
-  return p;
+  const std::vector<std::uint32_t> one = pixels(w, x, y, 1, 1);
+  return one.empty() ? 0xFFFFFFFF : one[0];
 }
 
 std::vector<std::uint32_t> x_server::pixels(Window w, int x, int y, int width, int height) {
   if (!w) w = DefaultRootWindow(display_);
+  const colours of(visual_of(display_, w));
   XImage* image = XGetImage(display_, w, x, y, static_cast<unsigned>(width),
                             static_cast<unsigned>(height), AllPlanes, ZPixmap);
   if (!image) return {};
   std::vector<std::uint32_t> rgb;
   rgb.reserve(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
   for (int py = 0; py < height; ++py)
-    for (int px = 0; px < width; ++px)
-      rgb.push_back(static_cast<std::uint32_t>(XGetPixel(image, px, py)) & 0xFFFFFF);
+    for (int px = 0; px < width; ++px) rgb.push_back(of.rgb(XGetPixel(image, px, py)));
   XDestroyImage(image);
   return rgb;
+}
+
+std::uint32_t x_server::carried(Window w, std::uint32_t rgb) {
+  const colours of(visual_of(display_, w));
+  return of.red.carried(rgb >> 16 & 0xFF) << 16 | of.green.carried(rgb >> 8 & 0xFF) << 8 | of.blue.carried(rgb & 0xFF);
 }
 
 silent_display::silent_display() {

@@ -54,8 +54,18 @@ class x_server {
   std::string title(Window w);
   /// Gives the window the keyboard focus.
   void focus(Window w);
-  /// Gives the window the keyboard focus, then presses and releases a key (XTest).
-  void press_key(Window w, const char* keysym = "space");
+  /// Gives the window the keyboard focus, then presses and releases a key (XTest). A keysym
+  /// that no key gives is put on a spare key first; false when there is none.
+  bool press_key(Window w, const char* keysym = "space");
+  /// Puts `keysym` on the key that gives `from`, in the server's keyboard map and in the names
+  /// that a client which makes its own map from them (weston) reads (_XKB_RULES_NAMES), where
+  /// the xkeyboard-config `option` does the same: ISO_Level5_Shift on Alt_R with
+  /// lv5:ralt_switch. False when there is no such key, or no names.
+  bool move_keysym(const char* from, const char* keysym, const char* option);
+  /// Gives the window the focus, presses the key and holds it down for `ms` milliseconds (the
+  /// server repeats it meanwhile, when longer than its delay), then lets it go. False when no
+  /// key can give the keysym.
+  bool hold_key(Window w, const char* keysym, int ms);
   /// Gives the window the focus, then presses the keys one after another, holding each, and
   /// lets them go in the opposite order (a chord: Shift_L, a).
   void press_chord(Window w, const std::vector<std::string>& keysyms);
@@ -96,11 +106,15 @@ class x_server {
   /// Puts another window over this one for a moment and takes it away again, so that the
   /// display system asks for the covered part to be drawn again.
   void cover(Window w);
-  /// The colour of one pixel of the window, as 0xRRGGBB.
+  /// The colour of one pixel of the window, as 0xRRGGBB (0xFFFFFFFF when it cannot be read).
   std::uint32_t pixel(Window w, int x, int y);
   /// The colours of a rectangle of the window (0 for the root window: the whole screen as it
-  /// is shown), row by row as 0xRRGGBB; empty when it cannot be read.
+  /// is shown), row by row as 0xRRGGBB; empty when it cannot be read. Each channel of the
+  /// window's visual is widened to 8 bits by repeating its bits (5 bits abcde as abcdeabc).
   std::vector<std::uint32_t> pixels(Window w, int x, int y, int width, int height);
+  /// The colour 0xRRGGBB as the window's visual carries it and pixels() reads it back: each
+  /// channel cut to the visual's bits (all of it at 24 bits).
+  std::uint32_t carried(Window w, std::uint32_t rgb);
 
  private:
   void start(int width, int height, int depth, options o);
