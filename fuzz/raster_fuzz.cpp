@@ -19,9 +19,9 @@
 #include <cstring>
 #include <memory>
 
-#include "graphics/raster.h"
-#include "graphics/surface.h"
-#include "testing/raster_reference.h"
+#include "graphics/picture/raster.h"
+#include "graphics/picture/surface.h"
+#include "testing/harness/raster_reference.h"
 
 namespace {
 

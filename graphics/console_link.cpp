@@ -5,8 +5,8 @@
 #include "console/keyboard.h"
 #include "console/process.h"
 #include "console/transcript.h"
-#include "surface_console.h"
-#include "window.h"
+#include "graphics/picture/surface_console.h"
+#include "graphics/window/window.h"
 
 namespace graphics {
 namespace {

@@ -5,11 +5,11 @@
 #include <string>
 
 #include "console_link.h"
-#include "font.h"
-#include "raster.h"
-#include "surface.h"
-#include "surface_console.h"
-#include "window.h"
+#include "graphics/picture/font.h"
+#include "graphics/picture/raster.h"
+#include "graphics/picture/surface.h"
+#include "graphics/picture/surface_console.h"
+#include "graphics/window/window.h"
 
 namespace {
 

@@ -10,15 +10,15 @@
 #include <unistd.h>
 
 #include "core/term_by_term.h"
-#include "graphics/surface.h"
+#include "graphics/picture/surface.h"
 #include "plomet/function.h"
 #include "plomet/globals.h"
-#include "testing/png_file.h"
-#include "testing/process.h"
-#include "testing/pty_session.h"
-#include "testing/raster_reference.h"
-#include "testing/svg_file.h"
-#include "testing/texts.h"
+#include "testing/harness/png_file.h"
+#include "testing/harness/process.h"
+#include "testing/harness/pty_session.h"
+#include "testing/harness/raster_reference.h"
+#include "testing/harness/svg_file.h"
+#include "testing/harness/texts.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <gtest/gtest.h>
 
 #include "quindle/function.h"
-#include "testing/process.h"
-#include "testing/texts.h"
+#include "testing/harness/process.h"
+#include "testing/harness/texts.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <unistd.h>
 
 #include "palette.h"
-#include "testing/png_file.h"
+#include "testing/harness/png_file.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "surface.h"
-#include "testing/raster_reference.h"
+#include "testing/harness/raster_reference.h"
 
 namespace graphics {
 namespace {

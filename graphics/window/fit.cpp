@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "surface.h"
+#include "graphics/picture/surface.h"
 
 namespace graphics {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "palette.h"
+#include "graphics/picture/palette.h"
 
 namespace graphics {
 

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "surface.h"
+#include "graphics/picture/surface.h"
 
 namespace graphics {
 

@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "palette.h"
+#include "graphics/picture/palette.h"
 
 namespace {
 

@@ -10,12 +10,12 @@
 #include <SDL.h>
 
 #include "fit.h"
+#include "graphics/window/wayland/connection.h"
+#include "graphics/window/wayland/toplevel.h"
+#include "graphics/window/x11/connection.h"
+#include "graphics/window/x11/desktop.h"
+#include "graphics/window/x11/present.h"
 #include "scaling.h"
-#include "wayland.h"
-#include "wayland_connection.h"
-#include "x11.h"
-#include "x11_desktop.h"
-#include "x11_present.h"
 
 namespace graphics {
 namespace {

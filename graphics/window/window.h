@@ -10,8 +10,8 @@
 
 #include <string>
 
+#include "graphics/picture/surface.h"
 #include "support/result.h"
-#include "surface.h"
 
 namespace graphics {
 

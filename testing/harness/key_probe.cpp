@@ -2,8 +2,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "keyboard.h"
-#include "process.h"
+#include "console/keyboard.h"
+#include "console/process.h"
 
 int main(int argc, char** argv) {
   console::take_charge("key_probe");

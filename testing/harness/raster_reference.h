@@ -8,7 +8,7 @@
 #include <initializer_list>
 #include <utility>
 
-#include "graphics/surface.h"
+#include "graphics/picture/surface.h"
 
 namespace harness {
 

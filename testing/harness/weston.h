@@ -9,7 +9,7 @@
 
 #include <sys/types.h>
 
-#include "testing/x_server.h"
+#include "x_server.h"
 
 namespace harness {
 

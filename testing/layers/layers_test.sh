@@ -7,54 +7,81 @@
 #   INCLUDES_DIR holds a file per target: its include directories, one a line.
 set -u
 compiler=$1 includes=$2 source=$3
-. "$(dirname "$0")/checks.sh"
+. "$(dirname "$0")/../harness/checks.sh"
 
 # target        header                        may it be included?
 cases=(
-  core          core/newton_2.h               yes
-  core          support/result.h              yes
-  core          console/text.h                no
-  core          report/report.h               no
-  core          graphics/surface.h            no
-  core          testing/process.h             no
-  outside_text  console/number_parser.h       yes
-  outside_text  core/extended.h               no
-  console       console/reader.h              yes
-  console       core/newton_2.h               no
-  console       report/report.h               no
-  console       graphics/surface.h            no
-  report        report/report.h               yes
-  report        core/newton_2.h               yes
-  report        console/reader.h              yes
-  report        graphics/surface.h            no
-  report        quindle/function.h            no
-  output_file   support/output_file.h         yes
-  output_file   console/process.h             no
-  output_file   core/newton_2.h               no
-  drawing       graphics/surface_console.h    yes
-  drawing       console/transcript.h          no
-  window        graphics/window.h             yes
-  window        console/process.h             no
-  window        console/keyboard.h            no
-  graphics      graphics/graphics.h           yes
-  graphics      console/process.h             no
-  graphics      core/newton_2.h               no
-  graphics      report/report.h               no
-  console_link  console/keyboard.h            yes
-  console_link  graphics/console_link.h       yes
-  console_link  report/report.h               no
-  console_link  core/newton_2.h               no
-  quindle       report/sampling.h             yes
-  quindle       console/clear.h               yes
-  quindle       graphics/graphics.h           no
-  quindle       plomet/function.h             no
-  quindle       testing/process.h             no
-  scene         graphics/graphics.h           yes
-  scene         quindle/function.h            no
-  plomet        report/report.h               yes
-  plomet        graphics/console_link.h       yes
-  plomet        quindle/function.h            no
-  plomet        testing/pty_session.h         no
+  core          core/newton_2.h                         yes
+  core          support/result.h                        yes
+  core          console/text.h                          no
+  core          report/report.h                         no
+  core          graphics/picture/surface.h              no
+  core          testing/harness/process.h               no
+  outside_text  console/number_parser.h                 yes
+  outside_text  core/extended.h                         no
+  console       console/reader.h                        yes
+  console       core/newton_2.h                         no
+  console       report/report.h                         no
+  console       graphics/picture/surface.h              no
+  report        report/report.h                         yes
+  report        core/newton_2.h                         yes
+  report        console/reader.h                        yes
+  report        graphics/picture/surface.h              no
+  report        quindle/function.h                      no
+  output_file   support/output_file.h                   yes
+  output_file   console/process.h                       no
+  output_file   core/newton_2.h                         no
+  picture       graphics/picture/surface_console.h      yes
+  picture       graphics/window/window.h                no
+  picture       graphics/window/fit.h                   no
+  picture       graphics/window/x11/connection.h        no
+  picture       graphics/graphics.h                     no
+  picture       console/transcript.h                    no
+  window        graphics/window/window.h                yes
+  window        graphics/window/x11/connection.h        yes
+  window        graphics/window/wayland/connection.h    yes
+  window        graphics/picture/surface.h              yes
+  window        graphics/graphics.h                     no
+  window        console/process.h                       no
+  window        console/keyboard.h                      no
+  x11           graphics/window/x11/desktop.h           yes
+  x11           graphics/window/fit.h                   yes
+  x11           graphics/picture/surface.h              yes
+  x11           graphics/window/wayland/connection.h    no
+  x11           graphics/window/wayland/toplevel.h      no
+  x11           graphics/graphics.h                     no
+  x11           console/keyboard.h                      no
+  wayland       graphics/window/wayland/buffers.h       yes
+  wayland       graphics/window/scaling.h               yes
+  wayland       graphics/window/x11/connection.h        no
+  wayland       graphics/window/x11/present.h           no
+  wayland       graphics/graphics.h                     no
+  wayland       console/keyboard.h                      no
+  graphics      graphics/graphics.h                     yes
+  graphics      graphics/window/window.h                yes
+  graphics      graphics/window/x11/connection.h        no
+  graphics      graphics/window/wayland/connection.h    no
+  graphics      console/process.h                       no
+  graphics      core/newton_2.h                         no
+  graphics      report/report.h                         no
+  console_link  console/keyboard.h                      yes
+  console_link  graphics/console_link.h                 yes
+  console_link  graphics/window/x11/connection.h        no
+  console_link  report/report.h                         no
+  console_link  core/newton_2.h                         no
+  quindle       report/sampling.h                       yes
+  quindle       console/clear.h                         yes
+  quindle       graphics/graphics.h                     no
+  quindle       plomet/function.h                       no
+  quindle       testing/harness/process.h               no
+  scene         graphics/graphics.h                     yes
+  scene         quindle/function.h                      no
+  plomet        report/report.h                         yes
+  plomet        graphics/console_link.h                 yes
+  plomet        graphics/picture/png.h                  yes
+  plomet        graphics/window/window.h                no
+  plomet        quindle/function.h                      no
+  plomet        testing/harness/pty_session.h           no
 )
 
 work=$(mktemp -d)
@@ -108,5 +135,14 @@ folders=(bench console core fuzz graphics plomet quindle report support testing)
 around=$(cd "$source" && grep -rnE '^[[:space:]]*#[[:space:]]*include[[:space:]]*["<](/|([^">]*/)?\.\.[/">])' \
            --include='*.h' --include='*.cpp' --include='*.c' "${folders[@]}")
 check "an include reaches round the layers: $around" [ -z "$around" ]
+
+# So would a path that starts below the file's own folder ("x11/connection.h" in
+# graphics/window/), found beside the file before the include scope is looked in: a header
+# named with a folder is named from the top.
+from_top=$(IFS='|' && echo "${folders[*]}")
+below=$(cd "$source" && grep -rnE '^[[:space:]]*#[[:space:]]*include[[:space:]]*"[^"]*/' \
+          --include='*.h' --include='*.cpp' --include='*.c' "${folders[@]}" |
+        grep -vE "#[[:space:]]*include[[:space:]]*\"($from_top)/")
+check "an include names a folder below its own: $below" [ -z "$below" ]
 
 summary layers

@@ -6,7 +6,7 @@ set -eu
 build=$1 source=$2
 . "$(dirname "$0")/make_package.sh"
 dpkg-deb -x "$deb" "$work/root"
-. "$(dirname "$0")/checks.sh"
+. "$(dirname "$0")/../harness/checks.sh"
 doc=usr/share/doc/quindle
 for f in usr/bin/quindle usr/bin/plomet usr/share/man/man1/quindle.1.gz usr/share/man/man1/plomet.1.gz \
          $doc/copyright $doc/changelog.Debian.gz; do

@@ -5,7 +5,7 @@
 set -u
 build=$1 fortify=$2
 . "$(dirname "$0")/make_package.sh"
-. "$(dirname "$0")/checks.sh"
+. "$(dirname "$0")/../harness/checks.sh"
 # Warnings fixed once, kept fixed (the hardening tags are only informational in lintian):
 # description lines that fit a terminal, hardened binaries, manual pages that render.
 fixed=(extended-description-line-too-long hardening-no-relro hardening-no-bindnow hardening-no-pie

@@ -8,7 +8,7 @@ build=$1 source=$2
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 prefix=$work/prefix
-. "$source/testing/checks.sh"
+. "$source/testing/harness/checks.sh"
 files() { (cd "$prefix" && find . ! -type d | sort); }
 
 mkdir -p "$prefix/bin" "$prefix/share/man/man1"

@@ -10,8 +10,8 @@
 
 #include <gtest/gtest.h>
 
-#include "testing/process.h"
-#include "testing/x_server.h"
+#include "testing/harness/process.h"
+#include "testing/harness/x_server.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 
 #include <gtest/gtest.h>
 
-#include "testing/process.h"
+#include "testing/harness/process.h"
 
 namespace {
 

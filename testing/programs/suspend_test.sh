@@ -10,7 +10,7 @@ socket="suspend-$$"
 tm() { tmux -L "$socket" -f /dev/null "$@"; }
 cleanup() { tm kill-server 2>/dev/null; rm -rf "$work"; }
 trap cleanup EXIT
-. "$(dirname "$0")/checks.sh"
+. "$(dirname "$0")/../harness/checks.sh"
 # Ends at a step that did not happen, which counts as one more failed check.
 give_up() {
   check "$1" false

@@ -9,9 +9,9 @@
 
 #include <gtest/gtest.h>
 
-#include "testing/process.h"
-#include "testing/pty_session.h"
-#include "testing/texts.h"
+#include "testing/harness/process.h"
+#include "testing/harness/pty_session.h"
+#include "testing/harness/texts.h"
 
 namespace {
 

@@ -11,7 +11,7 @@ set -u
 source=$1
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-. "$source/testing/checks.sh"
+. "$source/testing/harness/checks.sh"
 # The test tools, none of which building and running the programs needs.
 test_tools=(lintian weston xwayland xvfb xdotool tmux libgtest-dev libbenchmark-dev openssh-server)
 

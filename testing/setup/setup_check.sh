@@ -12,7 +12,7 @@
 # Usage: setup_check.sh [FOLDER]   FOLDER, kept afterwards, is where the base system is made;
 #        without it a temporary folder is used and removed. MIRROR names another Debian mirror.
 set -u
-source=$(cd "$(dirname "$0")/.." && pwd)
+source=$(cd "$(dirname "$0")/../.." && pwd)
 mirror=${MIRROR:-http://deb.debian.org/debian}
 [ "$(id -u)" = 0 ] || { echo "setup_check.sh: run as root (debootstrap, mount and chroot need it)" >&2; exit 1; }
 if [ $# -gt 0 ]; then
@@ -24,7 +24,7 @@ else
   trap 'rm -rf "$work"' EXIT
 fi
 root=$work/root
-. "$source/testing/checks.sh"
+. "$source/testing/harness/checks.sh"
 seconds() { date +%s.%N; }
 elapsed() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.0f", b - a }'; }
 

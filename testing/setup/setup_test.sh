@@ -8,7 +8,7 @@ set -u
 source=$1
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-. "$source/testing/checks.sh"
+. "$source/testing/harness/checks.sh"
 
 # The stand-ins. dpkg-query knows the packages listed in $work/installed; apt-get and make
 # record their arguments; id says $FAKE_UID.

@@ -1,4 +1,4 @@
-#include "wayland_buffers.h"
+#include "buffers.h"
 
 #include <algorithm>
 
@@ -6,8 +6,8 @@
 #include <unistd.h>
 #include <wayland-client.h>
 
-#include "fit.h"
-#include "palette.h"
+#include "graphics/picture/palette.h"
+#include "graphics/window/fit.h"
 
 namespace graphics::wayland {
 

@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "scaling.h"
-#include "surface.h"
+#include "graphics/picture/surface.h"
+#include "graphics/window/scaling.h"
 
 struct wl_buffer;
 struct wl_shm;

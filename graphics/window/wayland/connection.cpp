@@ -1,4 +1,4 @@
-#include "wayland_connection.h"
+#include "connection.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -11,7 +11,7 @@
 #include <poll.h>
 #include <wayland-client.h>
 
-#include "wayland_texts.h"
+#include "texts.h"
 #include "xdg-decoration-unstable-v1-client-protocol.h"
 #include "xdg-shell-client-protocol.h"
 

@@ -1,4 +1,4 @@
-#include "wayland_keyboard.h"
+#include "keyboard.h"
 
 #include <cstdint>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "wayland.h"
+#include "toplevel.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -7,11 +7,11 @@
 #include <libdecor.h>
 #include <wayland-client.h>
 
-#include "fit.h"
-#include "wayland_buffers.h"
-#include "wayland_connection.h"
-#include "wayland_keyboard.h"
-#include "wayland_texts.h"
+#include "buffers.h"
+#include "connection.h"
+#include "graphics/window/fit.h"
+#include "keyboard.h"
+#include "texts.h"
 #include "xdg-decoration-unstable-v1-client-protocol.h"
 #include "xdg-shell-client-protocol.h"
 

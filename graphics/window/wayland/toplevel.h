@@ -4,9 +4,9 @@
 // are those of window.h, which hands them over here when the window is on Wayland.
 #pragma once
 
+#include "graphics/picture/surface.h"
+#include "graphics/window/window.h"
 #include "support/result.h"
-#include "surface.h"
-#include "window.h"
 
 namespace graphics::wayland {
 

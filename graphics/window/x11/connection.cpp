@@ -1,4 +1,4 @@
-#include "x11.h"
+#include "connection.h"
 
 #include <cerrno>
 #include <cstdio>

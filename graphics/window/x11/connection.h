@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "window.h"
+#include "graphics/window/window.h"
 
 struct SDL_Window;
 typedef struct _XDisplay Display;

@@ -1,4 +1,4 @@
-#include "x11_desktop.h"
+#include "desktop.h"
 
 #include <chrono>
 #include <thread>

@@ -2,7 +2,7 @@
 // it, whether there is a window manager at all, and the keyboard focus.
 #pragma once
 
-#include "fit.h"
+#include "graphics/window/fit.h"
 
 typedef struct _XDisplay Display;
 typedef unsigned long Window;

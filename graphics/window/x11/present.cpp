@@ -1,4 +1,4 @@
-#include "x11_present.h"
+#include "present.h"
 
 #include <algorithm>
 #include <bit>
@@ -8,10 +8,10 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
-#include "fit.h"
-#include "scaling.h"
-#include "surface.h"
-#include "x11_desktop.h"
+#include "desktop.h"
+#include "graphics/picture/surface.h"
+#include "graphics/window/fit.h"
+#include "graphics/window/scaling.h"
 
 namespace graphics::x11 {
 namespace {

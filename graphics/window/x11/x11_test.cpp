@@ -1,7 +1,7 @@
 // X errors on a private X server: a protocol error that is neither about the window nor SDL's
 // is kept for the next wait to report, one that comes while SDL has a handler of its own in
 // place (and passes it on) is left to SDL; and the screen that a display name names.
-#include "x11.h"
+#include "connection.h"
 
 #include <cstdlib>
 
@@ -9,9 +9,9 @@
 // After gtest: Xlib's macros (None, Bool) would clash with its names.
 #include <X11/Xlib.h>
 
-#include "graphics/surface.h"
-#include "graphics/window.h"
-#include "testing/x_server.h"
+#include "graphics/picture/surface.h"
+#include "graphics/window/window.h"
+#include "testing/harness/x_server.h"
 
 namespace {
 
