@@ -187,27 +187,27 @@ bool is_modifier(SDL_Keycode k) {
 //
 // Handles the pending events up to the first that take_events reports (nothing, when the queue
 // runs dry), noting in `repaint` whether the picture is to be shown again.
-window_news drain_events(bool& repaint) {
+support::key_news drain_events(bool& repaint) {
   SDL_Event e;
   for (;;) {
     SDL_PumpEvents();
     // A window destroyed from outside ends the program as a closed one does; the X server
     // says so in reply to any request about it, read here or at a repaint before.
-    if (x11::window_destroyed()) return window_news::closed;
-    if (!x11::error().empty()) return window_news::lost;
-    if (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) <= 0) return window_news::nothing;
+    if (x11::window_destroyed()) return support::key_news::closed;
+    if (!x11::error().empty()) return support::key_news::lost;
+    if (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) <= 0) return support::key_news::nothing;
     switch (e.type) {
       case SDL_QUIT:
-        return window_news::closed;
+        return support::key_news::closed;
       case SDL_WINDOWEVENT:
-        if (e.window.event == SDL_WINDOWEVENT_CLOSE) return window_news::closed;
+        if (e.window.event == SDL_WINDOWEVENT_CLOSE) return support::key_news::closed;
         if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
           repaint = true;
         // What lay off the screen was not sent: it may be on it now.
         if (e.window.event == SDL_WINDOWEVENT_MOVED && p.x11 && x11::clipped()) repaint = true;
         break;
       case SDL_KEYDOWN:
-        if (!e.key.repeat && !is_modifier(e.key.keysym.sym)) return window_news::key;
+        if (!e.key.repeat && !is_modifier(e.key.keysym.sym)) return support::key_news::key;
         break;
       default:
         break;
@@ -338,18 +338,18 @@ void present() {
   SDL_UpdateWindowSurface(p.window);
 }
 
-window_news take_events() {
+support::key_news take_events() {
   if (p.wayland) return wayland::take_events();
   // A resize brings an expose and a size change, and each would have the whole picture sent:
   // it is sent once, before returning. Events that come in meanwhile are read before saying
   // there is nothing, so that the wait that follows does not sleep on them.
   bool repaint = false;
   for (;;) {
-    const window_news news = drain_events(repaint);
+    const support::key_news news = drain_events(repaint);
     if (!repaint) return news;
     present();
     repaint = false;
-    if (news != window_news::nothing) return news;
+    if (news != support::key_news::nothing) return news;
   }
 }
 

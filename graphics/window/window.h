@@ -11,6 +11,7 @@
 #include <string>
 
 #include "graphics/picture/surface.h"
+#include "support/key_news.h"
 #include "support/result.h"
 
 namespace graphics {
@@ -55,15 +56,12 @@ void set_title(const char* title);
 /// Shows the picture, whole.
 void present();
 
-/// What the window's pending events came to.
-enum class window_news { nothing, key, closed, lost };
-
 /// Handles the window's pending events, up to the first key press: a repaint where the window
 /// was exposed, resized or moved (one for all of them), a key press (modifiers and auto-repeat
 /// do not count), the user closing the window (or the window destroyed from outside), or the
 /// display lost: the Wayland compositor gone, or an X request that failed (an X server that
 /// goes away ends the program from its own handler, see x11.h).
-window_news take_events();
+support::key_news take_events();
 
 /// After take_events said lost: the one-line message that says what happened (the request
 /// the X server refused; the compositor went away, or ended the connection for an error, and

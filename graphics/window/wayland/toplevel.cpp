@@ -305,21 +305,21 @@ void set_title(const char* title) {
 
 void present() { draw(); }
 
-window_news take_events() {
-  if (!w.surface) return window_news::nothing;
+support::key_news take_events() {
+  if (!w.surface) return support::key_news::nothing;
   const bool read = read_and_dispatch(w.c.display);
   if (read && w.redraw) draw();  // returns at once while the compositor still holds both buffers
   if (!read || failed(w.c.display)) {
     w.lost = loss(w.c.display);
-    return window_news::lost;
+    return support::key_news::lost;
   }
   if (!w.decor_error.empty()) {
     w.lost = formatted(texts::decorations_failed, w.decor_error.c_str());
-    return window_news::lost;
+    return support::key_news::lost;
   }
-  if (w.closed) return window_news::closed;
-  if (take_key_press()) return window_news::key;
-  return window_news::nothing;
+  if (w.closed) return support::key_news::closed;
+  if (take_key_press()) return support::key_news::key;
+  return support::key_news::nothing;
 }
 
 int descriptor() { return w.c.display ? descriptor_to_watch(w.c.display) : -1; }

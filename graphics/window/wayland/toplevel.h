@@ -19,7 +19,7 @@ support::result<void> open(const surface& picture);
 void show();
 void set_title(const char* title);
 void present();
-window_news take_events();
+support::key_news take_events();
 int descriptor();
 
 /// After take_events said lost: the one-line message that says what happened.

@@ -52,7 +52,7 @@ class X11Errors : public testing::Test {
 
 TEST_F(X11Errors, AnyOtherProtocolErrorIsReportedByTheNextWaitInOneLine) {
   map_a_window_that_does_not_exist();
-  EXPECT_EQ(graphics::take_events(), graphics::window_news::lost);
+  EXPECT_EQ(graphics::take_events(), support::key_news::lost);
   EXPECT_STREQ(graphics::lost_message(),
                "the display reported an error: BadWindow (invalid Window parameter) (request 8.0, resource 0x3fffff)");
 }
@@ -71,11 +71,11 @@ TEST_F(X11Errors, AnErrorThatComesUnderAHandlerOfSDLIsLeftToSDL) {
   map_a_window_that_does_not_exist();
   XSetErrorHandler(replaced);
   EXPECT_EQ(taken, 0);
-  EXPECT_EQ(graphics::take_events(), graphics::window_news::nothing);
+  EXPECT_EQ(graphics::take_events(), support::key_news::nothing);
   EXPECT_EQ(graphics::x11::error(), "");
   // Once the guard is gone, the next error is the program's again.
   map_a_window_that_does_not_exist();
-  EXPECT_EQ(graphics::take_events(), graphics::window_news::lost);
+  EXPECT_EQ(graphics::take_events(), support::key_news::lost);
 }
 
 TEST(X11DisplayName, NamesTheScreenAfterThePoint) {
