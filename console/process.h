@@ -14,9 +14,9 @@
 //   - flush_output: standard output that cannot be written (cannot_write);
 //   - plomet's main: a picture file that cannot be created, checked at start (through fail),
 //     and pictures that cannot be written at the end (cannot_write, after report_failure);
-//   - the X connection's I/O error handler (graphics/x11.cpp), which Xlib does not let
-//     return, through graphics/console_link's end_for_lost_display (no_graphics, end_now;
-//     before that is given to it, with its own _Exit);
+//   - the X connection's I/O error handler (graphics/window/x11/connection.cpp), which Xlib
+//     does not let return, through graphics/console_link's end_for_lost_display (no_graphics,
+//     end_now; before that is given to it, with its own _Exit);
 //   - the handlers of the ending signals, which end it by the signal itself;
 //   - take_charge, when not even /dev/null can be opened for a closed standard descriptor.
 // Everything else returns what happened, and its caller decides.

@@ -30,9 +30,9 @@ const std::vector<std::string> headless = {"LC_ALL=C", "SDL_VIDEODRIVER=dummy"};
 const std::vector<std::string> no_display = {"LC_ALL=C", "SDL_VIDEODRIVER=", "DISPLAY=",
                                              "WAYLAND_DISPLAY="};
 
-// Reports worked out with the independent exact model (testing/model.py): inside the grid,
-// outside it (extrapolated), and at a negative coordinate, where the exact value is not a
-// number but the point is still interpolated.
+// Reports worked out with the independent exact model (testing/model/model.py): inside the
+// grid, outside it (extrapolated), and at a negative coordinate, where the exact value is not
+// a number but the point is still interpolated.
 struct point_case {
   const char* input;  // the point, then the seven keys
   const char* report;

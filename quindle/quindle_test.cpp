@@ -21,7 +21,7 @@ using harness::prompt_utf8;
 using harness::repeated;
 
 // The rest of the output, worked out with an independent exact model of the arithmetic
-// (testing/model.py) rather than taken from the program.
+// (testing/model/model.py) rather than taken from the program.
 struct point_case {
   const char* input;
   const char* report;

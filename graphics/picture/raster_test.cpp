@@ -158,7 +158,7 @@ TEST(Circle, RadiusTwoIsTheTwelvePixelRing) {
   EXPECT_EQ(canvas.pixels[52][100], 14);
 }
 
-// The pixels a reference of testing/raster_reference.h puts on the surface.
+// The pixels a reference of testing/harness/raster_reference.h puts on the surface.
 auto into(std::set<pixel>& s) {
   return [&s](long long px, long long py) {
     if (px >= 0 && px < width && py >= 0 && py < height) s.insert({px, py});
