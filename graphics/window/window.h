@@ -1,7 +1,8 @@
 // The window that presents a surface: on X11 a window of SDL's, the picture sent with Xlib's
-// PutImage (x11_present.h); on Wayland the program's own client (wayland.h); on another driver
-// that SDL_VIDEODRIVER names, through SDL's window framebuffer, except on the dummy and
-// offscreen ones, which show nothing. Opened hidden, shown at the first key wait,
+// PutImage (x11/); on Wayland the program's own client (wayland/); on another driver that
+// SDL_VIDEODRIVER names, through SDL's window framebuffer, except on the dummy and offscreen
+// ones, which show nothing (sdl/). The display system is chosen once, by open_display, and
+// every operation below is its backend's (backend.h). Opened hidden, shown at the first key wait,
 // the largest whole multiple of 640 x 480 that fits the usable part of the screen with the
 // window manager's frame round it, resizable, the picture letterboxed at a whole scale (or
 // scaled down, whole, in a window smaller than it) and repainted whenever the window is
@@ -10,6 +11,7 @@
 
 #include <string>
 
+#include "backend.h"
 #include "graphics/picture/surface.h"
 #include "support/key_news.h"
 #include "support/result.h"
@@ -17,7 +19,7 @@
 namespace graphics {
 
 /// The display systems to try, named as SDL's video drivers are; "wayland", though, is always
-/// the program's own client (wayland.h), never SDL's.
+/// the program's own client (wayland/), never SDL's.
 struct display_choice {
   std::string drivers;  ///< "x11", "wayland", both ("x11,wayland"), or the one SDL_VIDEODRIVER names
   bool by_name;         ///< SDL_VIDEODRIVER named it
@@ -26,10 +28,6 @@ struct display_choice {
 /// The driver SDL_VIDEODRIVER names, or else the display systems the environment has (DISPLAY,
 /// WAYLAND_DISPLAY; X11 first when both are set). Fails, saying so, when there is none.
 support::result<display_choice> find_display();
-
-/// Ends the program at once with a message, for a connection that breaks inside a library
-/// that cannot go on. Must not return.
-using ending = void (*)(const char* message);
 
 /// Opens the display through the first of the chosen drivers that works (X11 through SDL;
 /// Wayland is opened with its window, by open_window); a connection that breaks later ends the
@@ -60,7 +58,7 @@ void present();
 /// was exposed, resized or moved (one for all of them), a key press (modifiers and auto-repeat
 /// do not count), the user closing the window (or the window destroyed from outside), or the
 /// display lost: the Wayland compositor gone, or an X request that failed (an X server that
-/// goes away ends the program from its own handler, see x11.h).
+/// goes away ends the program from its own handler, see x11/connection.h).
 support::key_news take_events();
 
 /// After take_events said lost: the one-line message that says what happened (the request

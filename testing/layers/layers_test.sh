@@ -40,23 +40,31 @@ cases=(
   window        graphics/window/window.h                yes
   window        graphics/window/x11/connection.h        yes
   window        graphics/window/wayland/connection.h    yes
+  window        graphics/window/sdl/framebuffer.h       yes
   window        graphics/picture/surface.h              yes
   window        graphics/graphics.h                     no
   window        console/process.h                       no
   window        console/keyboard.h                      no
   x11           graphics/window/x11/desktop.h           yes
+  x11           graphics/window/backend.h               yes
   x11           graphics/window/fit.h                   yes
   x11           graphics/picture/surface.h              yes
   x11           graphics/window/wayland/connection.h    no
   x11           graphics/window/wayland/toplevel.h      no
+  x11           graphics/window/sdl/framebuffer.h       no
   x11           graphics/graphics.h                     no
   x11           console/keyboard.h                      no
   wayland       graphics/window/wayland/buffers.h       yes
   wayland       graphics/window/scaling.h               yes
   wayland       graphics/window/x11/connection.h        no
   wayland       graphics/window/x11/present.h           no
+  wayland       graphics/window/sdl/framebuffer.h       no
   wayland       graphics/graphics.h                     no
   wayland       console/keyboard.h                      no
+  sdl           graphics/window/sdl_window.h            yes
+  sdl           graphics/window/x11/connection.h        no
+  sdl           graphics/window/wayland/connection.h    no
+  sdl           console/keyboard.h                      no
   graphics      graphics/graphics.h                     yes
   graphics      graphics/window/window.h                yes
   graphics      graphics/window/x11/connection.h        no

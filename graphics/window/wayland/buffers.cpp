@@ -6,21 +6,36 @@
 #include <unistd.h>
 #include <wayland-client.h>
 
-#include "graphics/picture/palette.h"
-#include "graphics/window/fit.h"
-
 namespace graphics::wayland {
+namespace {
 
-// The picture where place_picture puts it in the buffer, black around it. XRGB8888 is the
-// scaler's 0xRRGGBB, so its rows go straight into the buffer's.
+// A buffer as compose writes it. XRGB8888 is compose's 0xRRGGBB, so its rows go straight in.
+class buffer_rows final : public pixel_rows {
+ public:
+  buffer_rows(std::uint32_t* pixels, int width) : pixels_(pixels), stride_(static_cast<std::size_t>(width)) {}
+
+  void fill(std::span<const box> boxes, std::uint32_t rgb) override {
+    for (const box& b : boxes)
+      for (int y = b.y; y < b.y + b.h; ++y) std::fill_n(row(y) + b.x, b.w, rgb);
+  }
+
+  void put(box b, std::uint32_t* pixels) override {
+    for (int y = 0; y < b.h; ++y)
+      std::copy_n(pixels + static_cast<std::size_t>(y) * static_cast<std::size_t>(b.w), b.w, row(b.y + y) + b.x);
+  }
+
+ private:
+  std::uint32_t* row(int y) const { return pixels_ + static_cast<std::size_t>(y) * stride_; }
+
+  std::uint32_t* pixels_;
+  std::size_t stride_;
+};
+
+}  // namespace
+
 void buffers::draw_into(const slot& s, const surface& picture) {
-  const box at = place_picture(s.width, s.height);
-  const std::size_t stride = static_cast<std::size_t>(s.width);
-  std::fill(s.pixels, s.pixels + stride * static_cast<std::size_t>(s.height), palette[0] & 0xFFFFFF);
-  if (at.w <= 0 || at.h <= 0) return;
-  scaled_.resize(at.w, at.h);
-  std::uint32_t* first = s.pixels + static_cast<std::size_t>(at.y) * stride + static_cast<std::size_t>(at.x);
-  for (int row = 0; row < at.h; ++row) scaled_.part(picture, 0, at.w, row, 1, first + static_cast<std::size_t>(row) * stride);
+  buffer_rows rows(s.pixels, s.width);
+  pictures_.compose(picture, whole_picture, s.width, s.height, {0, 0, s.width, s.height}, rows);
 }
 
 void buffers::released(void* data, wl_buffer*) { static_cast<slot*>(data)->busy = false; }

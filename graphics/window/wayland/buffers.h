@@ -1,12 +1,12 @@
 // The window's pixels on Wayland: two buffers in shared memory, so that one can be drawn while
-// the compositor still reads the other, each holding the whole picture as place_picture puts
-// it (fit.h), at a whole scale or scaled down (scaling.h), centred on black.
+// the compositor still reads the other, each holding the whole picture composed (compose.h):
+// as place_picture puts it, at a whole scale or scaled down, centred on black.
 #pragma once
 
 #include <cstdint>
 
 #include "graphics/picture/surface.h"
-#include "graphics/window/scaling.h"
+#include "graphics/window/compose.h"
 
 struct wl_buffer;
 struct wl_shm;
@@ -40,7 +40,7 @@ class buffers {
   static void free_slot(slot& s);
   void draw_into(const slot& s, const surface& picture);
   slot slots_[2];
-  scaled_picture scaled_;  // the picture at the size it is shown last
+  composer pictures_;
 };
 
 }  // namespace graphics::wayland

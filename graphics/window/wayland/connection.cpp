@@ -127,13 +127,13 @@ const wl_callback_listener sync_listener = {done};
 
 enum class answer { came, failed, none };
 
-// Sends a sync and handles what comes in until its answer, at most answer_ms.
+// Sends a sync and handles what comes in until its answer, at most answer_seconds.
 answer wait_for_answer(wl_display* display) {
   bool answered = false;
   wl_callback* sync = wl_display_sync(display);
   if (!sync) return answer::failed;
   wl_callback_add_listener(sync, &sync_listener, &answered);
-  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(texts::answer_ms);
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(answer_seconds);
   answer a = answer::came;
   for (;;) {
     if (!read_and_dispatch(display)) {
@@ -181,7 +181,7 @@ support::result<void> open_connection(connection& c) {
   for (int pass = 0; pass < 2; ++pass) {
     switch (wait_for_answer(c.display)) {
       case answer::came: break;
-      case answer::none: return support::failed(texts::no_answer);
+      case answer::none: return support::failed(formatted(texts::no_answer, answer_seconds));
       case answer::failed: {
         const int error = wl_display_get_error(c.display);
         if (error == EPIPE || error == ECONNRESET) return support::failed(texts::closed_at_once);
@@ -216,27 +216,26 @@ int descriptor_to_watch(wl_display* display) {
   return wl_display_get_fd(display);
 }
 
-bool failed(wl_display* display) { return wl_display_get_error(display) != 0; }
+bool broken(wl_display* display) { return wl_display_get_error(display) != 0; }
 
 std::string loss(wl_display* display) {
   const int error = wl_display_get_error(display);
   if (error == EPIPE || error == ECONNRESET) return texts::lost;
-  if (error != EPROTO) return formatted(texts::failed, std::strerror(error));
+  if (error != EPROTO) return formatted(texts::connection_failed, std::strerror(error));
   const std::string refused = refusal(display);
   return refused.empty() ? std::string(texts::garbled) : refused;
 }
 
-void close_connection(connection& c) {
-  if (!c.display) return;
-  for (output& o : c.outputs) wl_output_destroy(o.proxy);
-  if (c.seat) wl_seat_destroy(c.seat);
-  if (c.decorations) zxdg_decoration_manager_v1_destroy(c.decorations);
-  if (c.wm_base) xdg_wm_base_destroy(c.wm_base);
-  if (c.shm) wl_shm_destroy(c.shm);
-  if (c.compositor) wl_compositor_destroy(c.compositor);
-  if (c.registry) wl_registry_destroy(c.registry);
-  wl_display_disconnect(c.display);
-  c = connection{};
+connection::~connection() {
+  if (!display) return;
+  for (output& o : outputs) wl_output_destroy(o.proxy);
+  if (seat) wl_seat_destroy(seat);
+  if (decorations) zxdg_decoration_manager_v1_destroy(decorations);
+  if (wm_base) xdg_wm_base_destroy(wm_base);
+  if (shm) wl_shm_destroy(shm);
+  if (compositor) wl_compositor_destroy(compositor);
+  if (registry) wl_registry_destroy(registry);
+  wl_display_disconnect(display);
 }
 
 }  // namespace graphics::wayland

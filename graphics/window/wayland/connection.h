@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -29,8 +30,16 @@ struct output {
   int width = 0, height = 0;  // its current mode, in pixels; 0 until known
 };
 
-/// The connection and the globals bound on it.
+/// How long the connection waits for each answer of the compositor while it opens.
+inline constexpr int answer_seconds = 3;
+
+/// The connection and the globals bound on it; closed, with all of them, when it goes.
 struct connection {
+  connection() = default;
+  connection(const connection&) = delete;
+  connection& operator=(const connection&) = delete;
+  ~connection();
+
   wl_display* display = nullptr;
   wl_registry* registry = nullptr;
   wl_compositor* compositor = nullptr;
@@ -39,19 +48,20 @@ struct connection {
   zxdg_decoration_manager_v1* decorations = nullptr;  // where the compositor draws decorations
   wl_seat* seat = nullptr;
   std::vector<output> outputs;
-  void (*outputs_changed)() = nullptr;  // called when an output's scale or size is known anew
-  void (*seat_bound)(wl_seat*) = nullptr;  // called as the seat is bound, before its first event
+  std::function<void()> outputs_changed;      // called when an output's scale or size is known anew
+  std::function<void(wl_seat*)> seat_bound;  // called as the seat is bound, before its first event
 };
 
 /// The display's name as libwayland takes it: WAYLAND_DISPLAY, or "wayland-0".
 std::string display_name();
 
-/// Connects to the compositor and binds its globals, waiting at most texts::answer_ms for each
-/// answer. The reason of a failure is the detail for "cannot open the Wayland display": the
-/// compositor is not running, is not a compositor, or lacks what the window needs.
+/// Connects to the compositor and binds its globals, waiting at most answer_seconds for each
+/// answer; `c` must stay where it is, for its listeners are handed its address. The reason of a
+/// failure is the detail for "cannot open the Wayland display": the compositor is not running,
+/// is not a compositor, or lacks what the window needs.
 support::result<void> open_connection(connection& c);
 
-/// Waits, at most texts::answer_ms, until the compositor has answered every request sent so
+/// Waits, at most answer_seconds, until the compositor has answered every request sent so
 /// far and its answers are handled; false when the connection failed or nothing answered.
 bool round_trip(wl_display* display);
 
@@ -64,13 +74,10 @@ bool read_and_dispatch(wl_display* display);
 int descriptor_to_watch(wl_display* display);
 
 /// True once the connection has failed.
-bool failed(wl_display* display);
+bool broken(wl_display* display);
 
 /// The message for a failed connection: the compositor went away, ended it for a protocol
 /// error (named as the compositor gave it), or something else.
 std::string loss(wl_display* display);
-
-/// Closes the connection and everything bound on it.
-void close_connection(connection& c);
 
 }  // namespace graphics::wayland

@@ -1,6 +1,6 @@
 // What the Wayland window says when its connection fails: at opening, the detail that follows
-// "cannot open the Wayland display "NAME": " (window.cpp gives the rest of the message); later,
-// the whole line of the message that ends the program.
+// "cannot open the Wayland display "NAME": " (toplevel.cpp gives the rest of the message);
+// later, the whole line of the message that ends the program.
 #pragma once
 
 #include <cstdio>
@@ -24,10 +24,9 @@ inline constexpr const char* relative_runtime_dir =
 inline constexpr const char* closed_at_once =
     "the connection was closed before any answer: is a Wayland compositor running there?";
 
-/// Something accepted the connection and then said nothing for this long.
-inline constexpr int answer_ms = 3000;
-inline constexpr const char* no_answer =
-    "no answer within 3 seconds: is a Wayland compositor running there?";
+/// Something accepted the connection and then said nothing for as long as the connection
+/// waits (printf format: the seconds, answer_seconds of connection.h).
+inline constexpr const char* no_answer = "no answer within %d seconds: is a Wayland compositor running there?";
 
 /// What came back is not the Wayland protocol.
 inline constexpr const char* not_wayland =
@@ -50,7 +49,8 @@ inline constexpr const char* protocol_error =
     "the Wayland compositor ended the connection for a protocol error: %s";
 
 /// The connection failed in another way (printf format: the system's reason).
-inline constexpr const char* failed = "lost the connection to the display (the Wayland connection failed: %s)";
+inline constexpr const char* connection_failed =
+    "lost the connection to the display (the Wayland connection failed: %s)";
 
 /// The compositor sent something that is not the Wayland protocol.
 inline constexpr const char* garbled =
@@ -60,8 +60,9 @@ inline constexpr const char* garbled =
 
 namespace graphics::wayland {
 
-/// One of the texts above that is a printf format, with `value` for its %s.
-inline std::string formatted(const char* format, const char* value) {
+/// One of the texts above that is a printf format, with `value` for its one conversion.
+template <class Value>
+std::string formatted(const char* format, Value value) {
   const int length = std::snprintf(nullptr, 0, format, value);
   if (length <= 0) return "";
   std::string text(static_cast<std::size_t>(length), '\0');

@@ -6,24 +6,30 @@
 #include <cstring>
 
 #include <SDL.h>
+#include <X11/Xlib.h>
 #include <fcntl.h>
 #include <unistd.h>
-#include <SDL_syswm.h>
 
 namespace graphics::x11 {
 namespace {
 
-struct watched {
+// What the handlers know, and the window they watch. Xlib calls a handler with no pointer of
+// the caller's, and has one set of handlers for all the connections of the process: so this is
+// the one object of the file.
+struct watch {
   ending end = nullptr;
   XErrorHandler safety_net = nullptr;  // the handler SDL put over ours when it opened the display
   bool installed = false;
-  Display* display = nullptr;
-  Window window = 0;  // 0 until the window exists
-  bool destroyed = false;
-  std::string error;
+  // What watch_window sets afresh.
+  struct window_errors {
+    Display* display = nullptr;
+    Window window = 0;  // 0 while there is none
+    bool destroyed = false;
+    std::string error;
+  } about;
 };
 
-watched w;
+watch handlers;
 
 // The connection broke. Nothing more can be done with it, and Xlib must not be called on it
 // again, not even to close the window; Xlib ends the process if this returns. A server that
@@ -35,7 +41,7 @@ int on_lost_connection(Display* display) {
     XCloseDisplay(again);
     message = closed_connection;
   }
-  if (w.end) w.end(message);
+  if (handlers.end) handlers.end(message);
   std::fprintf(stderr, "%s\n", message);
   std::_Exit(EXIT_FAILURE);
 }
@@ -47,7 +53,7 @@ int on_protocol_error(Display* display, XErrorEvent* e);
 bool under_a_handler_of_sdl() {
   const XErrorHandler current = XSetErrorHandler(on_protocol_error);
   XSetErrorHandler(current);
-  return current != on_protocol_error && current != w.safety_net;
+  return current != on_protocol_error && current != handlers.safety_net;
 }
 
 // A request failed. Errors come in after the request, whenever Xlib reads the connection, so
@@ -55,57 +61,53 @@ bool under_a_handler_of_sdl() {
 int on_protocol_error(Display* display, XErrorEvent* e) {
   // Destroyed from outside (xdotool windowclose, say): every request about the window fails
   // from then on, and the program ends as when the window is closed.
-  if (w.destroyed) return 0;
-  if (w.window != 0 && e->resourceid == w.window &&
+  watch::window_errors& about = handlers.about;
+  if (about.destroyed) return 0;
+  if (about.window != 0 && e->resourceid == about.window &&
       (e->error_code == BadWindow || e->error_code == BadDrawable)) {
-    w.destroyed = true;
+    about.destroyed = true;
     return 0;
   }
-  if (under_a_handler_of_sdl() || !w.error.empty()) return 0;
+  if (under_a_handler_of_sdl() || !about.error.empty()) return 0;
   char text[128];
   XGetErrorText(display, e->error_code, text, sizeof text);
   char message[256];
   std::snprintf(message, sizeof message,
                 "the display reported an error: %s (request %d.%d, resource 0x%lx)", text,
                 e->request_code, e->minor_code, e->resourceid);
-  w.error = message;
+  about.error = message;
   return 0;
 }
 
 }  // namespace
 
 void handle_errors(ending end) {
-  w.end = end;
+  handlers.end = end;
   const XErrorHandler previous = XSetErrorHandler(on_protocol_error);
-  if (w.installed && previous != on_protocol_error) w.safety_net = previous;
-  w.installed = true;
+  if (handlers.installed && previous != on_protocol_error) handlers.safety_net = previous;
+  handlers.installed = true;
   XSetIOErrorHandler(on_lost_connection);
 }
 
-int watch_connection(SDL_Window* window) {
-  SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return -1;
-  w.display = info.info.x11.display;
-  w.window = info.info.x11.window;
-  w.destroyed = false;
-  w.error.clear();
-  return ConnectionNumber(w.display);
+void prepare_for_sdl(ending end) {
+  handle_errors(end);  // never Xlib's own handlers, which dump and exit
+  // SDL makes a display of every screen, all at (0, 0), and would put the window on the
+  // first; the screen that DISPLAY names is the only one SDL sees without XRandR.
+  if (named_screen(std::getenv("DISPLAY")) != 0) SDL_SetHint(SDL_HINT_VIDEO_X11_XRANDR, "0");
 }
 
-Display* display() { return w.display; }
-
-Window window() { return w.window; }
+void watch_window(Display* display, Window window) { handlers.about = {display, window, false, ""}; }
 
 bool window_destroyed(bool ask) {
-  if (ask && w.display && !w.destroyed) {
+  const watch::window_errors& about = handlers.about;
+  if (ask && about.display && !about.destroyed) {
     XWindowAttributes a;
-    XGetWindowAttributes(w.display, w.window, &a);  // BadWindow, if it is gone
+    XGetWindowAttributes(about.display, about.window, &a);  // BadWindow, if it is gone
   }
-  return w.destroyed;
+  return about.destroyed;
 }
 
-const std::string& error() { return w.error; }
+const std::string& error() { return handlers.about.error; }
 
 unopened why_not_opened() {
   // A display connection, and the few more descriptors that SDL's takes with it.

@@ -1,17 +1,14 @@
-// What the window needs from X11 itself, beyond SDL: the handling of X errors, which Xlib would
-// otherwise report with a dump and exit(1) (a connection that breaks ends the program with a
-// message, a window destroyed from outside is known as such, any other error is kept to be
-// told); the connection's descriptor, so that a key wait can sleep on it; why SDL could not
-// open the display; and the screen that DISPLAY names.
+// What the window on X11 needs from the X connection itself, beyond SDL: the handling of X
+// errors, which Xlib would otherwise report with a dump and exit(1) (a connection that breaks
+// ends the program with a message, a window destroyed from outside is known as such, any other
+// error is kept to be told); why SDL could not open the display; and the screen that DISPLAY
+// names, for SDL to open.
 #pragma once
 
 #include <string>
 
-#include "graphics/window/window.h"
-
-struct SDL_Window;
-typedef struct _XDisplay Display;
-typedef unsigned long Window;
+#include "graphics/window/backend.h"
+#include "handles.h"
 
 namespace graphics::x11 {
 
@@ -23,8 +20,8 @@ inline constexpr const char* closed_connection =
     "lost the connection to the display (the connection was closed)";
 
 /// The one place where the handlers of X errors are installed, for every connection of the
-/// process: called before SDL opens the display, and again by open_display once it has, over
-/// the safety net that SDL puts in place then.
+/// process: called before SDL opens the display (prepare_for_sdl), and again by open_display
+/// once it has, over the safety net that SDL puts in place then.
 ///
 /// A connection that breaks ends the program through `end`, with one of the messages above:
 /// Xlib cannot go on after it. A protocol error is only recorded: one that says the window is
@@ -33,13 +30,13 @@ inline constexpr const char* closed_connection =
 /// recovers from) is SDL's and is left alone; any other is kept for error() to tell.
 void handle_errors(ending end);
 
-/// For a window on X11: remembers the window, so that errors about it are known for what they
-/// are, and returns the connection's descriptor; -1 when the window is not on X11.
-int watch_connection(SDL_Window* window);
+/// Before SDL opens the display: the handlers above, and, where DISPLAY names a screen other
+/// than the first, SDL told to keep to it.
+void prepare_for_sdl(ending end);
 
-/// The connection and the window being watched; nullptr and 0 before watch_connection.
-Display* display();
-Window window();
+/// Remembers the window, so that errors about it are known for what they are, and forgets what
+/// was recorded about another; 0 for none.
+void watch_window(Display* display, Window window);
 
 /// True once the X server has said that the window no longer exists. Asks the server first
 /// when `ask` is true (one round trip): a window destroyed while nothing was drawn in it is

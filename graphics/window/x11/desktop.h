@@ -3,9 +3,7 @@
 #pragma once
 
 #include "graphics/window/fit.h"
-
-typedef struct _XDisplay Display;
-typedef unsigned long Window;
+#include "handles.h"
 
 namespace graphics::x11 {
 
