@@ -43,9 +43,6 @@ inline constexpr int cannot_write = 3;  ///< standard output cannot be written
 /// exit.
 void take_charge(const char* name);
 
-/// The name given to take_charge.
-const char* program_name();
-
 /// What closes the window at exit; it runs before the terminal gets its settings back.
 void close_at_exit(void (*close_window)());
 
