@@ -61,7 +61,9 @@ support::result<void> sdl_window::make_window() {
   return {};
 }
 
-void sdl_window::set_title(const char* title) { SDL_SetWindowTitle(window_, title); }
+void sdl_window::set_title(const char* title) {
+  if (window_) SDL_SetWindowTitle(window_, title);
+}
 
 std::optional<box> sdl_window::usable_area() const {
   SDL_Rect usable;

@@ -2,9 +2,9 @@
 // PutImage (x11/); on Wayland the program's own client (wayland/); on another driver that
 // SDL_VIDEODRIVER names, through SDL's window framebuffer, except on the dummy and offscreen
 // ones, which show nothing (sdl/). The display system is chosen once, by open_display, and
-// every operation below is its backend's (backend.h). Opened hidden, shown at the first key wait,
-// the largest whole multiple of 640 x 480 that fits the usable part of the screen with the
-// window manager's frame round it, resizable, the picture letterboxed at a whole scale (or
+// every operation below is its backend's (backend.h). Opened hidden, shown at the first key
+// wait, the largest whole multiple of 640 x 480 that fits the usable part of the screen with
+// the window manager's frame round it, resizable, the picture letterboxed at a whole scale (or
 // scaled down, whole, in a window smaller than it) and repainted whenever the window is
 // exposed or resized.
 #pragma once
