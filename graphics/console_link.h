@@ -17,7 +17,7 @@ void title_key_waits(std::vector<std::string> titles);
 
 /// Shows the console's transcript on `text`, plugs the window into the console's key waits
 /// (each wait shows the window and its picture; a key pressed in it ends the wait; closing it
-/// ends the program with status ok), and has the window closed at exit. `text` must outlive
+/// ends the program: with status ok, unless the run was to keep a picture), and has the window closed at exit. `text` must outlive
 /// the program's waits.
 void link_to_console(surface_console& text);
 

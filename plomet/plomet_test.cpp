@@ -283,12 +283,16 @@ TEST(PlometPicture, ThatCannotBeCreatedIsReportedBeforeAnythingIsAskedWithStatus
       {"/nonexistent-directory/scene", "No such file or directory"},
       {std::filesystem::temp_directory_path().string(), "Is a directory"},
       {file + "/scene", "Not a directory"},
+      // A name is shown whole, however long, its controls escaped.
+      {"/nonexistent-directory/a-name-of-more-than-forty-bytes-\t-and-a-tab/scene.png", "No such file or directory"},
   };
   for (const auto& c : cases)
     for (const char* option : {"--png", "--svg"}) {
       auto o = run(PLOMET, "1.3 2.7\n1234567", headless, {option, c.path});
       EXPECT_EQ(o.status, 3) << option << " " << c.path;
-      EXPECT_EQ(o.err, "plomet: cannot write the picture to " + c.path + ": " + c.reason + "\n");
+      std::string shown = c.path;
+      if (const std::size_t tab = shown.find('\t'); tab != std::string::npos) shown.replace(tab, 1, "\\x09");
+      EXPECT_EQ(o.err, "plomet: cannot write the picture to " + shown + ": " + c.reason + "\n");
       EXPECT_EQ(o.out, "") << "nothing asked";
     }
   std::remove(file.c_str());
@@ -334,7 +338,7 @@ TEST(PlometPicture, ThatCannotBeWrittenLeavesTheTerminalAsItWas) {
 TEST(PlometPicture, OnAFullDiskKeepsTheOldFilesAndLeavesNothingBeside) {
   // A tmpfs of 256 KiB, mounted in a mount namespace of its own, so that nobody else sees it
   // and it goes with the shell; filled before plomet runs.
-  auto can = run("/usr/bin/unshare", "", {}, {"--mount", "--propagation", "private", "/bin/true"});
+  auto can = run("/usr/bin/unshare", "", {}, harness::in_mount_namespace({"/bin/true"}));
   if (can.status != 0) GTEST_SKIP() << "no mount namespace here: " << can.err;
   std::string folder = scratch("full-XXXXXX");
   ASSERT_NE(mkdtemp(folder.data()), nullptr);
@@ -345,7 +349,7 @@ TEST(PlometPicture, OnAFullDiskKeepsTheOldFilesAndLeavesNothingBeside) {
       "\"$1\" --png \"$0/scene.png\" --svg \"$0/scene.svg\" > /dev/null\n"
       "echo status $?; ls -A \"$0\"; cat \"$0/scene.png\" \"$0/scene.svg\" | head -c 64\n";
   auto o = run("/usr/bin/unshare", "1.3 2.7\n1234567", headless,
-               {"--mount", "--propagation", "private", "/bin/sh", "-c", script, folder, PLOMET});
+               harness::in_mount_namespace({"/bin/sh", "-c", script, folder, PLOMET}));
   std::filesystem::remove(folder);
   if (o.out == "cannot mount\n") GTEST_SKIP() << o.err;
   EXPECT_EQ(o.out, "status 3\nfill\nscene.png\nscene.svg\nold pngold svg");

@@ -212,13 +212,18 @@ TEST_F(PlometWindow, KeysTypedInAQuickBurstAllCount) {
   EXPECT_EQ(session->wait_end(2000), 0) << session->output();
 }
 
+// The fixture's run keeps the picture: closed before the seventh key, it has none to keep.
+const char* const not_kept = "plomet: the window was closed before the seventh key: no picture was written";
+
 TEST_F(PlometWindow, ClosingTheWindowEndsTheProgramAtOnce) {
   for (int k = 0; k < 3; ++k) x.press_key(window);
   EXPECT_TRUE(pixel_becomes(220, 310, 0xAA00AA));
   const auto start = std::chrono::steady_clock::now();
   x.close(window);
-  EXPECT_EQ(session->wait_end(2000), 0) << session->output();
+  EXPECT_EQ(session->wait_end(2000), 4) << session->output();
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1000));
+  EXPECT_TRUE(session->wait_for(not_kept, 500)) << session->output();
+  EXPECT_FALSE(std::filesystem::exists(picture));
   EXPECT_TRUE(harness::same_mode(session->mode(), session->initial_mode()));
 }
 
@@ -228,9 +233,9 @@ TEST_F(PlometWindow, DestroyingTheWindowFromOutsideEndsTheProgramAsClosingItDoes
   auto destroyed = harness::run("/usr/bin/xdotool", "", {"DISPLAY=" + x.name()},
                                 {"windowclose", std::to_string(window)});
   ASSERT_EQ(destroyed.status, 0) << destroyed.err;
-  EXPECT_EQ(session->wait_end(2000), 0) << session->output();
+  EXPECT_EQ(session->wait_end(2000), 4) << session->output();
+  EXPECT_TRUE(session->wait_for(not_kept, 500)) << session->output();
   EXPECT_EQ(session->output().find("X Error"), std::string::npos) << session->output();
-  EXPECT_EQ(session->output().find("plomet:"), std::string::npos) << session->output();
   EXPECT_TRUE(harness::same_mode(session->mode(), session->initial_mode()));
 }
 
@@ -275,19 +280,32 @@ TEST(PlometWindowHidden, DestroyedWhileThePointIsAskedForEndsAsAClosedWindowAtTh
 TEST(PlometWindowless, WithoutADescriptorLeftItSaysSoNotThatNoServerRuns) {
   x_server x(1024, 768);
   ASSERT_TRUE(x.ok()) << "Xvfb did not start";
-  // Standard input, output and error, and one more: not enough for SDL's connections. What
-  // the test's runner left open is closed first.
-  const char* script =
-      "for fd in $(ls /proc/$$/fd); do [ \"$fd\" -gt 2 ] && eval \"exec $fd>&-\"; done; ulimit -n 4 && exec \"$0\"";
-  auto o = harness::run("/bin/bash", "1 1\n",
-                        {"LC_ALL=C", "DISPLAY=" + x.name(), "SDL_VIDEODRIVER=", "WAYLAND_DISPLAY=",
-                         "ASAN_OPTIONS=detect_leaks=0"},
-                        {"-c", script, PLOMET});
-  EXPECT_EQ(o.status, 1);
-  EXPECT_EQ(o.out, "Graphics error: cannot open the X display \"" + x.name() +
-                       "\": the program has no file descriptor left to connect with (Too many open files; "
-                       "ulimit -n raises the limit)\nPress any key to halt:")
-      << o.err;
+  // Standard input, output and error, and one more: not enough for SDL's connections. Nor two
+  // more where a picture file keeps one from the start: the run ends there, not after the
+  // seventh key. What the test's runner left open is closed first.
+  const std::string picture =
+      (std::filesystem::temp_directory_path() / (std::to_string(getpid()) + "-windowless.png")).string();
+  const struct {
+    const char* limit;
+    std::vector<std::string> args;
+  } cases[] = {{"4", {}}, {"5", {"--png", picture}}};
+  for (const auto& c : cases) {
+    const char* script =
+        "for fd in $(ls /proc/$$/fd); do [ \"$fd\" -gt 2 ] && eval \"exec $fd>&-\"; done; ulimit -n \"$1\" && shift && "
+        "exec \"$0\" \"$@\"";
+    std::vector<std::string> args = {"-c", script, PLOMET, c.limit};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    auto o = harness::run("/bin/bash", "1.3 2.7\n1234567",
+                          {"LC_ALL=C", "DISPLAY=" + x.name(), "SDL_VIDEODRIVER=", "WAYLAND_DISPLAY=",
+                           "ASAN_OPTIONS=detect_leaks=0"},
+                          args);
+    EXPECT_EQ(o.status, 1) << c.limit;
+    EXPECT_EQ(o.out, "Graphics error: cannot open the X display \"" + x.name() +
+                         "\": the program has no file descriptor left to connect with (Too many open files; "
+                         "ulimit -n raises the limit)\nPress any key to halt:")
+        << c.limit << " " << o.err;
+    EXPECT_FALSE(std::filesystem::exists(picture)) << c.limit;
+  }
 }
 
 }  // namespace
