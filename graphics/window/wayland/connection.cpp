@@ -125,19 +125,19 @@ const wl_registry_listener registry_listener = {global, global_remove};
 void done(void* data, wl_callback*, std::uint32_t) { *static_cast<bool*>(data) = true; }
 const wl_callback_listener sync_listener = {done};
 
-enum class answer { came, failed, none };
+enum class answer { came, broken, none };
 
 // Sends a sync and handles what comes in until its answer, at most answer_seconds.
 answer wait_for_answer(wl_display* display) {
   bool answered = false;
   wl_callback* sync = wl_display_sync(display);
-  if (!sync) return answer::failed;
+  if (!sync) return answer::broken;
   wl_callback_add_listener(sync, &sync_listener, &answered);
   const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(answer_seconds);
   answer a = answer::came;
   for (;;) {
     if (!read_and_dispatch(display)) {
-      a = answer::failed;
+      a = answer::broken;
       break;
     }
     if (answered) break;
@@ -148,7 +148,7 @@ answer wait_for_answer(wl_display* display) {
     }
     pollfd p{descriptor_to_watch(display), POLLIN, 0};
     if (poll(&p, 1, static_cast<int>(left.count())) < 0 && errno != EINTR) {
-      a = answer::failed;
+      a = answer::broken;
       break;
     }
   }
@@ -182,7 +182,7 @@ support::result<void> open_connection(connection& c) {
     switch (wait_for_answer(c.display)) {
       case answer::came: break;
       case answer::none: return support::failed(formatted(texts::no_answer, answer_seconds));
-      case answer::failed: {
+      case answer::broken: {
         const int error = wl_display_get_error(c.display);
         if (error == EPIPE || error == ECONNRESET) return support::failed(texts::closed_at_once);
         const std::string refused = error == EPROTO ? refusal(c.display) : "";

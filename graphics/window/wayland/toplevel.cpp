@@ -63,7 +63,7 @@ class toplevel final : public backend {
   static void surface_configure(void* data, xdg_surface* surface, std::uint32_t serial);
   // The compositor's answer to the mode asked for; the window takes what it gets.
   static void decoration_configure(void*, zxdg_toplevel_decoration_v1*, std::uint32_t) {}
-  static void decor_failed(libdecor*, libdecor_error, const char* message);
+  static void decor_reported(libdecor*, libdecor_error, const char* message);
   static void frame_configure(libdecor_frame* frame, libdecor_configuration* configuration, void* data);
   static void frame_close(libdecor_frame*, void* data) { of(data).closed_ = true; }
   static void frame_commit(libdecor_frame*, void* data) { wl_surface_commit(of(data).surface_); }
@@ -74,7 +74,7 @@ class toplevel final : public backend {
                                                               toplevel_capabilities};
   static constexpr xdg_surface_listener xdg_listener = {surface_configure};
   static constexpr zxdg_toplevel_decoration_v1_listener decoration_listener = {decoration_configure};
-  static inline libdecor_interface decor_interface = {decor_failed, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}};
+  static inline libdecor_interface decor_interface = {decor_reported, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}};
   static inline libdecor_frame_interface frame_interface = {
       frame_configure, frame_close, frame_commit, frame_dismiss_popup, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}};
 
@@ -253,7 +253,7 @@ void toplevel::make_toplevel() {
 
 // ---- decorations drawn here ----------------------------------------------------------------
 
-void toplevel::decor_failed(libdecor*, libdecor_error, const char* message) {
+void toplevel::decor_reported(libdecor*, libdecor_error, const char* message) {
   if (decorated) decorated->decor_error_ = message ? message : "libdecor gave no reason";
 }
 
