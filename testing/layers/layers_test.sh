@@ -37,6 +37,12 @@ cases=(
   picture       graphics/window/x11/connection.h        no
   picture       graphics/graphics.h                     no
   picture       console/transcript.h                    no
+  backend       graphics/window/compose.h               yes
+  backend       graphics/picture/surface.h              yes
+  backend       graphics/window/x11/connection.h        no
+  backend       graphics/window/wayland/toplevel.h      no
+  backend       graphics/window/sdl/framebuffer.h       no
+  backend       console/keyboard.h                      no
   window        graphics/window/window.h                yes
   window        graphics/window/x11/connection.h        yes
   window        graphics/window/wayland/connection.h    yes
