@@ -78,9 +78,10 @@ TEST(Plomet, WithoutADisplaySaysSoAsksNothingAndEndsWithStatusOne) {
 TEST(Plomet, ADisplayThatCannotBeOpenedIsNamedWithTheWayOut) {
   // No X server runs on display 65000, nor a Wayland compositor on a socket of that name (in
   // a folder where such sockets are looked for).
+  const std::string cut = std::string(40, 'w') + "...";
   struct {
     std::vector<std::string> env;
-    const char* text;
+    std::string text;
   } cases[] = {
       {{"DISPLAY=:65000", "WAYLAND_DISPLAY="},
        "cannot open the X display \":65000\": is an X server running there?"},
@@ -92,6 +93,27 @@ TEST(Plomet, ADisplayThatCannotBeOpenedIsNamedWithTheWayOut) {
        "compositor running there?"},
       {{"SDL_VIDEODRIVER=x11", "DISPLAY="}, "cannot open the X display: DISPLAY is not set"},
       {{"SDL_VIDEODRIVER=foo"}, "cannot open the display: foo not available"},
+      // The values are outside input like any other, escaped and cut: a line feed or an escape
+      // sequence would break the line or drive the terminal, and a long value would make the
+      // line a page.
+      {{"DISPLAY=:65000\n", "WAYLAND_DISPLAY="},
+       "cannot open the X display \":65000\\x0a\": is an X server running there?"},
+      {{"DISPLAY=\x1b[31m:65000", "WAYLAND_DISPLAY="},
+       "cannot open the X display \"\\x1b[31m:65000\": is an X server running there?"},
+      {{"DISPLAY=" + std::string(200, 'w'), "WAYLAND_DISPLAY="},
+       "cannot open the X display \"" + cut + "\": is an X server running there?"},
+      {{"DISPLAY=", "WAYLAND_DISPLAY=none\n"},
+       "cannot open the Wayland display \"none\\x0a\": is a Wayland compositor running there?"},
+      {{"DISPLAY=", "WAYLAND_DISPLAY=\x1b[31mnone"},
+       "cannot open the Wayland display \"\\x1b[31mnone\": is a Wayland compositor running there?"},
+      {{"DISPLAY=", "WAYLAND_DISPLAY=" + std::string(200, 'w')},
+       "cannot open the Wayland display \"" + cut + "\": is a Wayland compositor running there?"},
+      // Shown in the output's character set, as the rest of the line.
+      {{"DISPLAY=:\xd0\xb6", "WAYLAND_DISPLAY=", "LC_ALL=C.UTF-8"},
+       "cannot open the X display \":\xd0\xb6\": is an X server running there?"},
+      {{"SDL_VIDEODRIVER=foo\n"}, "cannot open the display: foo\\x0a not available"},
+      {{"SDL_VIDEODRIVER=\x1b[31mfoo"}, "cannot open the display: \\x1b[31mfoo not available"},
+      {{"SDL_VIDEODRIVER=" + std::string(200, 'w')}, "cannot open the display: " + cut + " not available"},
   };
   // Where libwayland looks for its default display, wayland-0: nowhere that has one.
   const std::string runtime = std::filesystem::temp_directory_path() / ("runtime-" + std::to_string(getpid()));
@@ -102,7 +124,7 @@ TEST(Plomet, ADisplayThatCannotBeOpenedIsNamedWithTheWayOut) {
     c.env.insert(c.env.end(),
                  {"LC_ALL=C", "SDL_VIDEODRIVER=", "XDG_RUNTIME_DIR=" + runtime, "ASAN_OPTIONS=detect_leaks=0"});
     auto o = run(PLOMET, "1 1\n", c.env);
-    EXPECT_EQ(o.out, std::string("Graphics error: ") + c.text +
+    EXPECT_EQ(o.out, "Graphics error: " + c.text +
                          " (xvfb-run gives a virtual X server; SDL_VIDEODRIVER=dummy runs without a display)\n"
                          "Press any key to halt:");
     EXPECT_EQ(o.status, 1);

@@ -7,6 +7,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
+#include <ostream>
+#include <string>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -307,5 +310,64 @@ TEST(PlometWindowless, WithoutADescriptorLeftItSaysSoNotThatNoServerRuns) {
     EXPECT_FALSE(std::filesystem::exists(picture)) << c.limit;
   }
 }
+
+// Something at the display that takes the connection and never answers: the X server stopped
+// (SIGSTOP), or a port that accepts and says nothing. With the X driver the program waits a
+// bounded time for the first answer, says so in the graphics error's form and ends with status
+// 1 after the key; with the dummy driver it never talks to it, and runs. No session bus is set,
+// as over ssh: a library that started one would talk to that display too.
+struct silent_display_case {
+  const char* name;
+  bool stopped_server;  // else a port that says nothing
+  bool dummy;           // SDL_VIDEODRIVER=dummy, else the X driver
+};
+
+void PrintTo(const silent_display_case& c, std::ostream* os) { *os << c.name; }
+
+class PlometAtADisplayThatDoesNotAnswer : public testing::TestWithParam<silent_display_case> {};
+
+TEST_P(PlometAtADisplayThatDoesNotAnswer, DoesNotHang) {
+  const silent_display_case& c = GetParam();
+  std::unique_ptr<x_server> server;
+  std::unique_ptr<harness::silent_display> port;
+  std::string display;
+  if (c.stopped_server) {
+    server = std::make_unique<x_server>(1024, 768);
+    ASSERT_TRUE(server->ok()) << "Xvfb did not start";
+    display = server->name();
+    server->stop_server();
+  } else {
+    port = std::make_unique<harness::silent_display>();
+    ASSERT_TRUE(port->ok()) << "no free display number on the loopback";
+    display = port->name();
+  }
+  const auto start = std::chrono::steady_clock::now();
+  // timeout(1) ends a program that hangs, so that the test fails instead of hanging too.
+  const harness::outcome o = harness::run(
+      "/usr/bin/timeout", c.dummy ? "1.3 2.7\n1234567" : "k",
+      {"LC_ALL=C", "DISPLAY=" + display, c.dummy ? "SDL_VIDEODRIVER=dummy" : "SDL_VIDEODRIVER=", "WAYLAND_DISPLAY=",
+       "DBUS_SESSION_BUS_ADDRESS=", "XDG_RUNTIME_DIR=", "ASAN_OPTIONS=detect_leaks=0"},
+      {"20", PLOMET});
+  const auto took = std::chrono::steady_clock::now() - start;
+  if (c.dummy) {
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_NE(o.out.find("p=0.000203%"), std::string::npos) << o.out;
+  } else {
+    EXPECT_EQ(o.status, 1) << o.err;
+    EXPECT_EQ(o.out, "Graphics error: cannot open the X display \"" + display +
+                         "\": no answer within 3 seconds: is an X server running there? (xvfb-run gives a "
+                         "virtual X server; SDL_VIDEODRIVER=dummy runs without a display)\nPress any key to halt:");
+  }
+  EXPECT_EQ(o.err, "");
+  EXPECT_LT(took, std::chrono::seconds(10));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, PlometAtADisplayThatDoesNotAnswer,
+    testing::Values(silent_display_case{"StoppedServer", true, false},
+                    silent_display_case{"SilentPort", false, false},
+                    silent_display_case{"StoppedServerDummyDriver", true, true},
+                    silent_display_case{"SilentPortDummyDriver", false, true}),
+    [](const auto& p) { return std::string(p.param.name); });
 
 }  // namespace

@@ -5,6 +5,9 @@
 // client) and sdl/ (any other of SDL's video drivers, through the window's framebuffer).
 #pragma once
 
+#include <string>
+#include <string_view>
+
 #include "graphics/picture/surface.h"
 #include "support/key_news.h"
 #include "support/result.h"
@@ -14,6 +17,11 @@ namespace graphics {
 /// Ends the program at once with a message, for a connection that breaks inside a library
 /// that cannot go on. Must not return.
 using ending = void (*)(const char* message);
+
+/// How a message shows a value from outside (an environment variable's): escaped and cut as
+/// the program shows outside input, in the text the message is written in. The window knows
+/// nothing of where its messages go; its caller does.
+using showing = std::string (*)(std::string_view value);
 
 /// What every message about a display that is not there ends with: the ways out.
 inline constexpr const char* way_out =

@@ -1,6 +1,7 @@
 #include "sdl_window.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include <SDL.h>
 
@@ -44,11 +45,16 @@ std::string sdl_video::driver() const {
   return driver ? driver : "";
 }
 
-std::string sdl_failure(const std::string& what, const std::string& reason) {
+std::string sdl_failure(const std::string& what, std::string reason, showing shown) {
+  if (const char* named = std::getenv("SDL_VIDEODRIVER"); named && *named) {
+    const std::string name = named, seen = shown(name);
+    for (std::size_t at = reason.find(name); at != std::string::npos; at = reason.find(name, at + seen.size()))
+      reason.replace(at, name.size(), seen);
+  }
   return reason.empty() ? what : what + ": " + reason;
 }
 
-std::string sdl_failure(const std::string& what) { return sdl_failure(what, SDL_GetError()); }
+std::string sdl_failure(const std::string& what, showing shown) { return sdl_failure(what, SDL_GetError(), shown); }
 
 sdl_window::~sdl_window() {
   if (window_) SDL_DestroyWindow(window_);
@@ -57,7 +63,7 @@ sdl_window::~sdl_window() {
 support::result<void> sdl_window::make_window() {
   window_ = SDL_CreateWindow("plomet", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
                              SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
-  if (!window_) return support::failed(sdl_failure("cannot create the window"));
+  if (!window_) return support::failed(sdl_failure("cannot create the window", show_outside_));
   return {};
 }
 
@@ -81,7 +87,7 @@ std::string sdl_window::cannot_draw() const {
   if (SDL_GetCurrentDisplayMode(0, &mode) == 0 && SDL_BITSPERPIXEL(mode.format) <= 8)
     return "cannot draw in the window: the display has an 8-bit visual, for which SDL has no "
            "renderer (an X server with 24-bit colour, as Xvfb -screen 0 1280x1024x24, has one)";
-  return sdl_failure("cannot draw in the window");
+  return sdl_failure("cannot draw in the window", show_outside_);
 }
 
 support::key_news sdl_window::take_events() {

@@ -37,9 +37,10 @@ class sdl_video {
 };
 
 /// `what` with SDL's reason after it, "WHAT: REASON", or WHAT alone when SDL gave none: the
-/// reason given, or else what SDL last reported.
-std::string sdl_failure(const std::string& what, const std::string& reason);
-std::string sdl_failure(const std::string& what);
+/// reason given, or else what SDL last reported. SDL names a driver it lacks by
+/// SDL_VIDEODRIVER's value, which the reason shows with `shown`, as outside input.
+std::string sdl_failure(const std::string& what, std::string reason, showing shown);
+std::string sdl_failure(const std::string& what, showing shown);
 
 /// A backend on a window of SDL's.
 class sdl_window : public backend {
@@ -52,7 +53,8 @@ class sdl_window : public backend {
   support::key_news take_events() final;
 
  protected:
-  explicit sdl_window(sdl_video video) : video_(std::move(video)) {}
+  /// The window's failures show values of the environment with `shown`.
+  sdl_window(sdl_video video, showing shown) : video_(std::move(video)), show_outside_(shown) {}
 
   /// Makes the window, hidden, 640 x 480 and resizable; the reason of a failure is the
   /// message.
@@ -77,6 +79,7 @@ class sdl_window : public backend {
   support::key_news drain_events(bool& repaint);
 
   sdl_video video_;
+  showing show_outside_;
   SDL_Window* window_ = nullptr;
 };
 

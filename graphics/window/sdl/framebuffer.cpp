@@ -37,8 +37,8 @@ class surface_rows final : public pixel_rows {
 
 class framebuffer_window final : public sdl_window {
  public:
-  framebuffer_window(sdl_video video, bool shows_nothing)
-      : sdl_window(std::move(video)), shows_nothing_(shows_nothing) {}
+  framebuffer_window(sdl_video video, showing shown, bool shows_nothing)
+      : sdl_window(std::move(video), shown), shows_nothing_(shows_nothing) {}
 
   support::result<void> open_window(const surface& picture) override {
     picture_ = &picture;
@@ -95,10 +95,10 @@ class framebuffer_window final : public sdl_window {
 
 }  // namespace
 
-std::unique_ptr<backend> make_framebuffer_window(sdl_video video) {
+std::unique_ptr<backend> make_framebuffer_window(sdl_video video, showing shown) {
   const std::string driver = video.driver();
   const bool shows_nothing = driver == "dummy" || driver == "offscreen";
-  return std::make_unique<framebuffer_window>(std::move(video), shows_nothing);
+  return std::make_unique<framebuffer_window>(std::move(video), shown, shows_nothing);
 }
 
 }  // namespace graphics::sdl

@@ -10,7 +10,8 @@
 
 namespace graphics::sdl {
 
-/// The window on the driver SDL's video started on.
-std::unique_ptr<backend> make_framebuffer_window(sdl_video video);
+/// The window on the driver SDL's video started on; its failures show values of the
+/// environment with `shown`.
+std::unique_ptr<backend> make_framebuffer_window(sdl_video video, showing shown);
 
 }  // namespace graphics::sdl

@@ -30,7 +30,7 @@ toplevel* decorated = nullptr;
 // each direction. Destroying it closes the window and the connection.
 class toplevel final : public backend {
  public:
-  explicit toplevel(std::string instead) : instead_(std::move(instead)) {}
+  toplevel(std::string instead, showing shown) : instead_(std::move(instead)), show_outside_(shown) {}
   ~toplevel() override;
 
   support::result<void> open_window(const surface& picture) override;
@@ -80,6 +80,7 @@ class toplevel final : public backend {
 
   // ---- the state ---------------------------------------------------------------------------
   std::string instead_;  // the message a failure to open gives instead of its own, if any
+  showing show_outside_;  // how the message shows the display's name from the environment
   connection c_;
   const graphics::surface* picture_ = nullptr;
   wl_surface* surface_ = nullptr;
@@ -105,10 +106,11 @@ class toplevel final : public backend {
   std::string lost_;  // the message, once the connection failed
 };
 
-// The display's name in a message: as WAYLAND_DISPLAY names it, or as libwayland's default.
-std::string named_display() {
+// The display's name in a message: as WAYLAND_DISPLAY names it (shown as outside input), or as
+// libwayland's default.
+std::string named_display(showing shown) {
   const char* named = std::getenv("WAYLAND_DISPLAY");
-  return named && *named ? "the Wayland display \"" + display_name() + "\""
+  return named && *named ? "the Wayland display \"" + shown(display_name()) + "\""
                          : "the Wayland display: WAYLAND_DISPLAY is not set, and at its default \"" +
                                display_name() + "\"";
 }
@@ -336,8 +338,8 @@ toplevel::~toplevel() {
 support::result<void> toplevel::open_window(const surface& picture) {
   support::result<void> opened = open(picture);
   if (opened) return {};
-  return support::failed(instead_.empty() ? "cannot open " + named_display() + ": " + opened.reason() + " " + way_out
-                                          : instead_);
+  if (!instead_.empty()) return support::failed(instead_);
+  return support::failed("cannot open " + named_display(show_outside_) + ": " + opened.reason() + " " + way_out);
 }
 
 // Connects to the compositor (WAYLAND_DISPLAY) and makes the window, hidden. The reason of a
@@ -396,6 +398,8 @@ support::key_news toplevel::take_events() {
 
 }  // namespace
 
-std::unique_ptr<backend> make_toplevel(std::string instead) { return std::make_unique<toplevel>(std::move(instead)); }
+std::unique_ptr<backend> make_toplevel(std::string instead, showing shown) {
+  return std::make_unique<toplevel>(std::move(instead), shown);
+}
 
 }  // namespace graphics::wayland

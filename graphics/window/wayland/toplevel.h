@@ -13,7 +13,8 @@ namespace graphics::wayland {
 
 /// The window on Wayland, its display not yet open. Where `instead` is not empty, a failure to
 /// open the window says it rather than why the Wayland display could not be had (it is why X11,
-/// tried first, could not be opened).
-std::unique_ptr<backend> make_toplevel(std::string instead);
+/// tried first, could not be opened); the display's name from the environment is shown with
+/// `shown`.
+std::unique_ptr<backend> make_toplevel(std::string instead, showing shown);
 
 }  // namespace graphics::wayland

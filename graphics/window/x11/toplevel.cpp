@@ -14,7 +14,7 @@ namespace {
 
 class toplevel final : public sdl_window {
  public:
-  explicit toplevel(sdl_video video) : sdl_window(std::move(video)) {}
+  toplevel(sdl_video video, showing shown) : sdl_window(std::move(video), shown) {}
 
   // Without a window manager the keyboard focus goes back to where it was before the window was
   // shown; then the presenting lets go of what it holds, and SDL closes the window and the
@@ -108,6 +108,8 @@ class toplevel final : public sdl_window {
 
 }  // namespace
 
-std::unique_ptr<backend> make_toplevel(sdl_video video) { return std::make_unique<toplevel>(std::move(video)); }
+std::unique_ptr<backend> make_toplevel(sdl_video video, showing shown) {
+  return std::make_unique<toplevel>(std::move(video), shown);
+}
 
 }  // namespace graphics::x11

@@ -11,7 +11,8 @@
 
 namespace graphics::x11 {
 
-/// The window on X11, once SDL's video has started on its x11 driver.
-std::unique_ptr<backend> make_toplevel(sdl_video video);
+/// The window on X11, once SDL's video has started on its x11 driver; its failures show values
+/// of the environment with `shown`.
+std::unique_ptr<backend> make_toplevel(sdl_video video, showing shown);
 
 }  // namespace graphics::x11
