@@ -155,7 +155,7 @@ uninstall: deps-plomet
 # The README's two set-up commands on a minimal Debian bookworm made by debootstrap, as root
 # in a chroot. Opt-in, not part of CI: it downloads a base system and every package.
 setup-check: deps-setup-check
-	bash testing/setup_check.sh
+	bash testing/setup/setup_check.sh
 
 clean:
 	rm -rf $(BUILD)

@@ -7,8 +7,8 @@
 
 #include <gtest/gtest.h>
 
-#include "testing/process.h"
-#include "testing/pty_session.h"
+#include "testing/harness/process.h"
+#include "testing/harness/pty_session.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 # after "$ PROGRAM", since it clears the screen first. plomet runs without a display.
 # Usage: example_test.sh PAGE PROGRAM
 set -u
-. "$(dirname "$0")/../testing/checks.sh"
+. "$(dirname "$0")/../testing/harness/checks.sh"
 page=$1 program=$2
 name=$(basename "$program")
 work=$(mktemp -d)

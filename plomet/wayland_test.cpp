@@ -17,12 +17,12 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include "testing/fake_compositor.h"
-#include "testing/process.h"
-#include "testing/pty_session.h"
-#include "testing/scene_probes.h"
-#include "testing/weston.h"
-#include "testing/window_keys.h"
+#include "testing/harness/fake_compositor.h"
+#include "testing/harness/process.h"
+#include "testing/harness/pty_session.h"
+#include "testing/harness/scene_probes.h"
+#include "testing/harness/weston.h"
+#include "testing/harness/window_keys.h"
 
 namespace {
 

@@ -14,9 +14,9 @@
 
 #include <gtest/gtest.h>
 
-#include "testing/pty_session.h"
-#include "testing/scene_probes.h"
-#include "testing/weston.h"
+#include "testing/harness/pty_session.h"
+#include "testing/harness/scene_probes.h"
+#include "testing/harness/weston.h"
 
 namespace {
 

@@ -16,12 +16,12 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include "testing/png_file.h"
-#include "testing/process.h"
-#include "testing/pty_session.h"
-#include "testing/scene_probes.h"
-#include "testing/window_keys.h"
-#include "testing/x_server.h"
+#include "testing/harness/png_file.h"
+#include "testing/harness/process.h"
+#include "testing/harness/pty_session.h"
+#include "testing/harness/scene_probes.h"
+#include "testing/harness/window_keys.h"
+#include "testing/harness/x_server.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <gtest/gtest.h>
 
 #include "quindle/function.h"
-#include "testing/process.h"
-#include "testing/texts.h"
+#include "testing/harness/process.h"
+#include "testing/harness/texts.h"
 
 namespace {
 
@@ -21,7 +21,7 @@ using harness::prompt_utf8;
 using harness::repeated;
 
 // The rest of the output, worked out with an independent exact model of the arithmetic
-// (testing/model.py) rather than taken from the program.
+// (testing/model/model.py) rather than taken from the program.
 struct point_case {
   const char* name;
   const char* input;
