@@ -38,7 +38,7 @@ void title_key_waits(std::vector<std::string> titles) {
 }
 
 void link_to_console(surface_console& text) {
-  console::transcript::subscribe([&text](std::string_view cp866) { text.write(cp866); });
+  console::transcript::subscribe([&text](std::string_view cp866) { picture_changed(text.write(cp866)); });
   console::set_key_source(&keys);
   console::close_at_exit(close_window);
 }

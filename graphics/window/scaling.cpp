@@ -1,6 +1,7 @@
 #include "scaling.h"
 
 #include <algorithm>
+#include <array>
 
 #include "graphics/picture/palette.h"
 
@@ -59,14 +60,67 @@ void scaled_picture::reduced_row(const surface& s, int row, int x0, int count, s
   }
 }
 
-void scaled_picture::part(const surface& s, int x, int count, int first, int rows, std::uint32_t* out) const {
-  for (int row = first; row < first + rows; ++row, out += count) {
-    if (scale_ == 0) {
-      reduced_row(s, row, x, count, out);
+namespace {
+
+// The palette as 0xRRGGBB.
+constexpr auto colours = [] {
+  std::array<std::uint32_t, 16> c{};
+  for (std::size_t i = 0; i < c.size(); ++i) c[i] = palette[i] & 0xFFFFFF;
+  return c;
+}();
+
+// Pixels [x, x + count) of a row of the picture `line` enlarged `scale` times: each picture
+// pixel `scale` of them, the first and last perhaps fewer where the range cuts them. The scale
+// fixed at compile time where it is small, so that the copies of a pixel unroll.
+template <int fixed>
+void enlarge(const std::uint8_t* line, int x, int count, std::uint32_t* out, int scale) {
+  const int s = fixed > 0 ? fixed : scale;
+  const std::uint8_t* from = line + x / s;
+  std::uint32_t* const end = out + count;
+  if (const int into = x % s; into > 0) {
+    const std::uint32_t c = colours[*from++ & 15];
+    for (int n = std::min(s - into, count); n > 0; --n) *out++ = c;
+  }
+  for (; end - out >= s; out += s) {
+    const std::uint32_t c = colours[*from++ & 15];
+    for (int j = 0; j < s; ++j) out[j] = c;
+  }
+  if (out < end) std::fill(out, end, colours[*from & 15]);
+}
+
+}  // namespace
+
+void scaled_picture::enlarged_row(const std::uint8_t* line, int x, int count, std::uint32_t* out) const {
+  switch (scale_) {
+    case 1:
+      for (int i = 0; i < count; ++i) out[i] = colours[line[x + i] & 15];
+      return;
+    case 2: return enlarge<2>(line, x, count, out, 2);
+    case 3: return enlarge<3>(line, x, count, out, 3);
+    case 4: return enlarge<4>(line, x, count, out, 4);
+    default: return enlarge<0>(line, x, count, out, scale_);
+  }
+}
+
+void scaled_picture::part(const surface& s, int x, int count, int first, int rows, std::uint32_t* out,
+                          std::size_t stride) const {
+  if (stride == 0) stride = static_cast<std::size_t>(count);
+  if (scale_ == 0) {
+    for (int row = first; row < first + rows; ++row, out += stride) reduced_row(s, row, x, count, out);
+    return;
+  }
+  // The rows that show one row of the picture are the same: each after the first is a copy.
+  const std::uint32_t* shown = nullptr;  // the last row made, and the picture's row it shows
+  int shown_from = -1;
+  for (int row = first; row < first + rows; ++row, out += stride) {
+    const int from = row / scale_;
+    if (from == shown_from) {
+      std::copy_n(shown, count, out);
       continue;
     }
-    const std::uint8_t* line = s.pixels[row / scale_];
-    for (int i = 0; i < count; ++i) out[i] = palette[line[(x + i) / scale_] & 15] & 0xFFFFFF;
+    enlarged_row(s.pixels[from], x, count, out);
+    shown = out;
+    shown_from = from;
   }
 }
 

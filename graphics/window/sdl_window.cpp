@@ -94,8 +94,11 @@ support::key_news sdl_window::take_events() {
   bool repaint = false;
   for (;;) {
     const support::key_news news = drain_events(repaint);
-    if (!repaint) return news;
-    present();
+    if (!repaint) {
+      if (news == support::key_news::nothing) catch_up();
+      return news;
+    }
+    this->repaint();
     repaint = false;
     if (news != support::key_news::nothing) return news;
   }

@@ -48,8 +48,9 @@ class sdl_window : public backend {
   ~sdl_window() override;
   void set_title(const char* title) final;
   /// A resize brings an expose and a size change, and each would have the whole picture
-  /// presented: it is presented once, before returning. Events that come in meanwhile are read
-  /// before saying there is nothing, so that the wait that follows does not sleep on them.
+  /// presented: it is presented once (repaint), before returning. Events that come in
+  /// meanwhile are read before saying there is nothing, so that the wait that follows does not
+  /// sleep on them; then a present that was left unfinished goes on (catch_up).
   support::key_news take_events() final;
 
  protected:
@@ -74,6 +75,12 @@ class sdl_window : public backend {
   virtual support::key_news connection_news() { return support::key_news::nothing; }
   /// True when the window is to be presented again after it moved.
   virtual bool repaint_when_moved() const { return false; }
+  /// Presents the whole picture in a window shown anew: exposed, resized, or moved where
+  /// repaint_when_moved says so.
+  virtual void repaint() { present(whole_picture); }
+  /// Goes on with a present that the display system could not take at once, once the events
+  /// have been read.
+  virtual void catch_up() {}
 
  private:
   support::key_news drain_events(bool& repaint);

@@ -22,7 +22,7 @@ class no_window final : public backend {
   support::result<void> open_window(const surface&) override { return support::failed("no display is open"); }
   void show() override {}
   void set_title(const char*) override {}
-  void present() override {}
+  void present(box) override {}
   support::key_news take_events() override { return support::key_news::nothing; }
   const char* lost_message() const override { return ""; }
   int descriptor() override { return -1; }
@@ -30,6 +30,15 @@ class no_window final : public backend {
 
 // The window of the display system open_display chose.
 std::unique_ptr<backend> chosen = std::make_unique<no_window>();
+
+// The part of the picture that changed since it was last presented.
+box unshown = whole_picture;
+
+void present_unshown() {
+  const box changed = unshown;
+  unshown = {};
+  chosen->present(changed);
+}
 
 bool is_set(const char* name) {
   const char* value = std::getenv(name);
@@ -139,11 +148,19 @@ support::result<void> open_window(const surface& picture) {
 
 bool headless() { return chosen->shows_nothing(); }
 
-void show() { chosen->show(); }
+void picture_changed(box part) { unshown = covering(unshown, overlap(part, whole_picture)); }
+
+void show() {
+  chosen->show();
+  present_unshown();
+}
 
 void set_title(const char* title) { chosen->set_title(title); }
 
-void present() { chosen->present(); }
+void present() {
+  unshown = whole_picture;
+  present_unshown();
+}
 
 support::key_news take_events() { return chosen->take_events(); }
 

@@ -45,8 +45,13 @@ support::result<void> open_window(const surface& picture);
 /// Keys come from standard input only.
 bool headless();
 
-/// Shows the window, the first time it is called, and presents the picture. A window that was
-/// destroyed while hidden is not shown: take_events says it was closed.
+/// A part of the picture changed (a box of it; what lies beyond the picture is left out): the
+/// next show presents it, and only what changed.
+void picture_changed(box part);
+
+/// Shows the window, the first time it is called, and presents what changed of the picture
+/// since the last time (the whole picture the first time). A window that was destroyed while
+/// hidden is not shown: take_events says it was closed.
 void show();
 
 /// The window's title, in UTF-8.

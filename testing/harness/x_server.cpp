@@ -85,6 +85,7 @@ void x_server::start(int width, int height, int depth, options o) {
     std::vector<std::string> args = {"Xvfb", "-displayfd", fd, "-nolisten", "tcp"};
     for (int i = 0; i < o.screens; ++i) args.insert(args.end(), {"-screen", std::to_string(i), screen});
     if (!authority_.empty()) args.insert(args.end(), {"-auth", authority_});
+    if (!o.shared_memory) args.insert(args.end(), {"-extension", "MIT-SHM"});
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -108,6 +109,15 @@ void x_server::start(int width, int height, int depth, options o) {
 x_server::~x_server() {
   kill_server();
   if (!authority_.empty()) unlink(authority_.c_str());
+}
+
+bool x_server::maps_shared_memory() const {
+  // A System V segment shows in the maps as /SYSV followed by its key.
+  std::ifstream maps("/proc/" + std::to_string(pid_) + "/maps");
+  std::string line;
+  while (std::getline(maps, line))
+    if (line.find("/SYSV") != std::string::npos) return true;
+  return false;
 }
 
 void x_server::stop_server() {

@@ -28,6 +28,7 @@ class x_server {
   struct options {
     int screens = 1;      ///< screens 0, 1, ... all of the same size and depth
     bool cookie = false;  ///< only clients that show a cookie get in (see authority)
+    bool shared_memory = true;  ///< the MIT-SHM extension: false for a server without it
   };
   x_server(int width, int height, int depth, options o);
   ~x_server();
@@ -46,6 +47,10 @@ class x_server {
 
   /// The file with the cookie, for XAUTHORITY; "" for a server that asks for none.
   const std::string& authority() const { return authority_; }
+
+  /// True while the server has memory of a client's attached (MIT-SHM's segments, which it
+  /// maps as it is given them).
+  bool maps_shared_memory() const;
 
   /// The window with this title (_NET_WM_NAME, else WM_NAME) on the screen, or 0.
   Window find(const std::string& title, int screen = 0);

@@ -51,22 +51,31 @@ class framebuffer_window final : public sdl_window {
   bool shows_nothing() const override { return shows_nothing_; }
 
   void show() override {
-    if (!window()) return;
-    if (!shown_) {
+    if (window() && !shown_) {
       SDL_ShowWindow(window());
       shown_ = true;
     }
-    present();
   }
 
   // SDL's dummy or offscreen framebuffer is seen by nobody.
-  void present() override {
+  void present(box changed) override {
     if (!window() || shows_nothing_) return;
     SDL_Surface* out = SDL_GetWindowSurface(window());  // made again after a resize
     if (!out) return;
+    // A surface made anew holds nothing of what was drawn before.
+    if (out != drawn_on_ || out->w != drawn_w_ || out->h != drawn_h_) changed = whole_picture;
+    drawn_on_ = out;
+    drawn_w_ = out->w;
+    drawn_h_ = out->h;
     surface_rows rows(out);
-    pictures_.compose(*picture_, whole_picture, out->w, out->h, {0, 0, out->w, out->h}, rows);
-    SDL_UpdateWindowSurface(window());
+    const box all{0, 0, out->w, out->h};
+    const composer::composed done = pictures_.compose(*picture_, changed, out->w, out->h, all, rows);
+    if (changed == whole_picture) {
+      SDL_UpdateWindowSurface(window());
+    } else if (!is_empty(done.drawn)) {
+      const SDL_Rect r{done.drawn.x, done.drawn.y, done.drawn.w, done.drawn.h};
+      SDL_UpdateWindowSurfaceRects(window(), &r, 1);
+    }
   }
 
   const char* lost_message() const override { return ""; }
@@ -91,6 +100,8 @@ class framebuffer_window final : public sdl_window {
   const bool shows_nothing_;  // SDL's dummy or offscreen driver
   bool shown_ = false;
   composer pictures_;
+  const SDL_Surface* drawn_on_ = nullptr;  // the window's surface as last drawn on, and its size
+  int drawn_w_ = 0, drawn_h_ = 0;
 };
 
 }  // namespace

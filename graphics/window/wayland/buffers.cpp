@@ -9,10 +9,16 @@
 namespace graphics::wayland {
 namespace {
 
-// A buffer as compose writes it. XRGB8888 is compose's 0xRRGGBB, so its rows go straight in.
+// A buffer as compose writes it. XRGB8888 is compose's 0xRRGGBB, so compose writes its rows
+// itself.
 class buffer_rows final : public pixel_rows {
  public:
   buffer_rows(std::uint32_t* pixels, int width) : pixels_(pixels), stride_(static_cast<std::size_t>(width)) {}
+
+  std::uint32_t* direct(box b, std::size_t& stride) override {
+    stride = stride_;
+    return row(b.y) + b.x;
+  }
 
   void fill(std::span<const box> boxes, std::uint32_t rgb) override {
     for (const box& b : boxes)
@@ -33,9 +39,19 @@ class buffer_rows final : public pixel_rows {
 
 }  // namespace
 
-void buffers::draw_into(const slot& s, const surface& picture) {
+box buffers::draw_into(slot& s, const surface& picture) {
   buffer_rows rows(s.pixels, s.width);
-  pictures_.compose(picture, whole_picture, s.width, s.height, {0, 0, s.width, s.height}, rows);
+  const box all{0, 0, s.width, s.height};
+  const composer::composed done = pictures_.compose(picture, s.owed, s.width, s.height, all, rows);
+  const bool whole = s.owed == whole_picture;
+  s.owed = {};
+  return whole ? all : done.drawn;
+}
+
+void buffers::changed(box part) {
+  const box in_picture = overlap(part, whole_picture);
+  unshown_ = covering(unshown_, in_picture);
+  for (slot& s : slots_) s.owed = covering(s.owed, in_picture);
 }
 
 void buffers::released(void* data, wl_buffer*) { static_cast<slot*>(data)->busy = false; }
@@ -62,6 +78,7 @@ bool buffers::make(slot& s, wl_shm* shm, int w, int h) {
   s.width = w;
   s.height = h;
   s.busy = false;
+  s.owed = whole_picture;
   return true;
 }
 
@@ -71,23 +88,33 @@ void buffers::free_slot(slot& s) {
   s = slot{};
 }
 
-wl_buffer* buffers::draw(wl_shm* shm, const surface& picture, int w, int h) {
+buffers::drawn buffers::draw(wl_shm* shm, const surface& picture, int w, int h) {
   // A free buffer of the right size, else any free one, made anew at that size.
   slot* free = nullptr;
   for (slot& s : slots_)
     if (!s.busy && (!free || (s.width == w && s.height == h))) free = &s;
-  if (!free) return nullptr;
+  if (!free) return {};
   if (free->width != w || free->height != h || !free->buffer) {
     free_slot(*free);
-    if (!make(*free, shm, w, h)) return nullptr;
+    if (!make(*free, shm, w, h)) return {};
   }
-  draw_into(*free, picture);
+  const box drawn_now = draw_into(*free, picture);
+  // What the compositor is to take anew: what changed since the buffer handed out before,
+  // which lies in what was drawn now; all of it in a buffer of another size.
+  const box all{0, 0, w, h};
+  box changed = drawn_now;
+  if (w != handed_width_ || h != handed_height_) changed = all;
+  else if (changed != all) changed = overlap(changed, shown_box(unshown_, place_picture(w, h)));
+  unshown_ = {};
+  handed_width_ = w;
+  handed_height_ = h;
   free->busy = true;
-  return free->buffer;
+  return {free->buffer, changed};
 }
 
 void buffers::release_all() {
   for (slot& s : slots_) free_slot(s);
+  handed_width_ = handed_height_ = 0;
 }
 
 }  // namespace graphics::wayland

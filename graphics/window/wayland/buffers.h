@@ -1,6 +1,7 @@
 // The window's pixels on Wayland: two buffers in shared memory, so that one can be drawn while
 // the compositor still reads the other, each holding the whole picture composed (compose.h):
-// as place_picture puts it, at a whole scale or scaled down, centred on black.
+// as place_picture puts it, at a whole scale or scaled down, centred on black. Each buffer is
+// brought up to date by drawing only what changed since it was last drawn, straight into it.
 #pragma once
 
 #include <cstdint>
@@ -20,10 +21,20 @@ class buffers {
   buffers& operator=(const buffers&) = delete;
   ~buffers() { release_all(); }
 
-  /// Draws `picture` into a buffer of width x height pixels that the compositor is not
-  /// reading, and returns it; nullptr when both are in use (the compositor releases one when
-  /// it has the next) or the memory cannot be had.
-  wl_buffer* draw(wl_shm* shm, const surface& picture, int width, int height);
+  /// A part of the picture changed (a box of it): the buffers are to show it.
+  void changed(box part);
+
+  /// A buffer, its pixels, and the part of them drawn anew (the rest is what the buffer
+  /// attached before showed too).
+  struct drawn {
+    wl_buffer* buffer = nullptr;
+    box changed;
+  };
+
+  /// Brings a buffer of width x height pixels that the compositor is not reading up to date
+  /// with `picture`, and returns it; no buffer when both are in use (the compositor releases
+  /// one when it has the next) or the memory cannot be had.
+  drawn draw(wl_shm* shm, const surface& picture, int width, int height);
 
   /// Frees both buffers.
   void release_all();
@@ -34,12 +45,15 @@ class buffers {
     std::uint32_t* pixels = nullptr;
     int width = 0, height = 0;
     bool busy = false;  // attached, and not yet released by the compositor
+    box owed;           // the part of the picture that changed since it was drawn
   };
   static void released(void* data, wl_buffer* buffer);
   bool make(slot& s, wl_shm* shm, int width, int height);
   static void free_slot(slot& s);
-  void draw_into(const slot& s, const surface& picture);
+  box draw_into(slot& s, const surface& picture);
   slot slots_[2];
+  box unshown_;  // the part of the picture changed since a buffer was last handed out
+  int handed_width_ = 0, handed_height_ = 0;  // that buffer's size
   composer pictures_;
 };
 

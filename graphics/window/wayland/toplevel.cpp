@@ -36,7 +36,10 @@ class toplevel final : public backend {
   support::result<void> open_window(const surface& picture) override;
   void show() override;
   void set_title(const char* title) override;
-  void present() override { draw(); }
+  void present(box changed) override {
+    pixels_.changed(changed);
+    draw();
+  }
   support::key_news take_events() override;
   const char* lost_message() const override { return lost_.empty() ? texts::lost : lost_.c_str(); }
   int descriptor() override { return c_.display ? descriptor_to_watch(c_.display) : -1; }
@@ -121,15 +124,19 @@ std::string named_display(showing shown) {
 // still holds both buffers, again as soon as it releases one.
 void toplevel::draw() {
   if (!shown_ || !configured_ || closed_) return;
-  wl_buffer* b = pixels_.draw(c_.shm, *picture_, width_ * scale_, height_ * scale_);
-  redraw_ = b == nullptr;
-  if (!b) return;
+  const buffers::drawn b = pixels_.draw(c_.shm, *picture_, width_ * scale_, height_ * scale_);
+  redraw_ = b.buffer == nullptr;
+  if (!b.buffer) return;
   wl_surface_set_buffer_scale(surface_, scale_);
-  wl_surface_attach(surface_, b, 0, 0);
+  wl_surface_attach(surface_, b.buffer, 0, 0);
+  // Only what changed is taken anew: in buffer pixels where the compositor can be told so,
+  // else in surface pixels, rounded outwards.
+  const box& c = b.changed;
   if (wl_surface_get_version(surface_) >= WL_SURFACE_DAMAGE_BUFFER_SINCE_VERSION)
-    wl_surface_damage_buffer(surface_, 0, 0, INT32_MAX, INT32_MAX);
+    wl_surface_damage_buffer(surface_, c.x, c.y, c.w, c.h);
   else
-    wl_surface_damage(surface_, 0, 0, INT32_MAX, INT32_MAX);
+    wl_surface_damage(surface_, c.x / scale_, c.y / scale_, (c.x + c.w + scale_ - 1) / scale_ - c.x / scale_,
+                      (c.y + c.h + scale_ - 1) / scale_ - c.y / scale_);
   wl_surface_commit(surface_);
   wl_display_flush(c_.display);
 }
@@ -369,9 +376,7 @@ support::result<void> toplevel::open(const surface& picture) {
 }
 
 void toplevel::show() {
-  if (!surface_) return;
-  shown_ = true;
-  draw();
+  if (surface_) shown_ = true;
 }
 
 void toplevel::set_title(const char* title) {

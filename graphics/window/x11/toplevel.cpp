@@ -53,17 +53,20 @@ class toplevel final : public sdl_window {
       managed_ = has_window_manager(display_, handle_);
       fit();  // now with the frame as it is
     }
-    present();
   }
 
-  void present() override {
-    if (shown_) pictures_->present(*picture_);
+  void present(box changed) override {
+    if (shown_) pictures_->present(*picture_, changed);
   }
 
   const char* lost_message() const override { return error().c_str(); }
 
   // The X connection, watched while waiting.
   int descriptor() override { return display_ ? ConnectionNumber(display_) : -1; }
+
+  // While a present waits for the server to read what it was sent, the connection is tried
+  // again this often: a socket that gets room says nothing.
+  int poll_interval_ms() const override { return pictures_ && pictures_->behind() ? 5 : -1; }
 
  private:
   // A window destroyed from outside ends the program as a closed one does; the X server says
@@ -76,6 +79,14 @@ class toplevel final : public sdl_window {
 
   // What lay off the screen was not sent: it may be on it now.
   bool repaint_when_moved() const override { return pictures_ && pictures_->clipped(); }
+
+  void repaint() override {
+    if (shown_) pictures_->repaint(*picture_);
+  }
+
+  void catch_up() override {
+    if (shown_ && pictures_->behind()) pictures_->present(*picture_, {});
+  }
 
   // Sizes the window for the usable part of its display (what the panels leave), with the
   // window manager's frame round it, and places the frame there. Before the window is shown the
