@@ -301,6 +301,24 @@ TEST_F(PlometWindow, AConnectionClosedByTheServerIsSaidToBeClosed) {
   EXPECT_TRUE(harness::same_mode(session->mode(), session->initial_mode()));
 }
 
+// A stopped X server reads nothing and answers nothing: the keys typed at the terminal go on
+// counting, the scene goes on with them and ends at the seventh, the picture kept.
+TEST_F(PlometWindow, KeysAtTheTerminalCountWhileTheXServerIsStopped) {
+  x.press_key(window);
+  ASSERT_TRUE(pixel_becomes(160, 200, 0xFFFFFF));
+  x.press_key(window);
+  ASSERT_TRUE(pixel_becomes(200, 335, 0x00AA00));
+  x.stop_server();
+  for (int key = 3; key <= 7; ++key) {
+    session->type(" ");
+    session->still_running_after(100);
+  }
+  const int status = session->wait_end(5000);
+  x.resume_server();
+  EXPECT_EQ(status, 0) << session->output();
+  EXPECT_TRUE(std::filesystem::exists(picture));
+}
+
 TEST(PlometWindowHidden, DestroyedWhileThePointIsAskedForEndsAsAClosedWindowAtTheFirstWait) {
   x_server x(1024, 768);
   ASSERT_TRUE(x.ok()) << "Xvfb did not start";

@@ -28,6 +28,9 @@ class sdl_video {
   sdl_video& operator=(sdl_video&&) = delete;
   ~sdl_video();
 
+  /// SDL's video is not stopped: what it holds is left to the end of the process.
+  void leave_running() { started_ = false; }
+
   /// The video driver SDL started ("x11", "dummy", ...).
   std::string driver() const;
 
@@ -69,6 +72,13 @@ class sdl_window : public backend {
 
   /// Why the window cannot be drawn in: only windows of more than 8 bits a pixel are.
   std::string cannot_draw() const;
+
+  /// Neither the window nor SDL's video is closed: a display that answers nothing would have
+  /// the closing wait for ever. The end of the process closes the connection.
+  void leave_to_the_end() {
+    window_ = nullptr;
+    video_.leave_running();
+  }
 
   /// What the display system's connection has said, looked at before every event: nothing,
   /// the window closed, or the display lost.

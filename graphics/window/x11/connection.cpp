@@ -11,6 +11,7 @@
 #include <mutex>
 
 #include <SDL.h>
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <fcntl.h>
 #include <linux/sockios.h>
@@ -211,6 +212,34 @@ unopened why_not_opened() {
     return unopened::other;
   }
   return unopened::no_server;
+}
+
+bool answers_within(Display* display, Window window, int ms) {
+  // An event of no meaning to anyone: an atom of Xlib's own names it, so that asking for one is
+  // not itself a request that waits, and a mark tells it from any other.
+  constexpr long mark = 0x706c6d74;
+  XEvent e{};
+  e.xclient.type = ClientMessage;
+  e.xclient.window = window;
+  e.xclient.message_type = XA_INTEGER;
+  e.xclient.format = 32;
+  e.xclient.data.l[0] = mark;
+  XSendEvent(display, window, False, NoEventMask, &e);
+  XFlush(display);
+  auto ours = [](Display*, XEvent* got, XPointer) -> Bool {
+    return got->type == ClientMessage && got->xclient.message_type == XA_INTEGER && got->xclient.data.l[0] == mark;
+  };
+  using clock = std::chrono::steady_clock;
+  const auto end = clock::now() + std::chrono::milliseconds(ms);
+  for (;;) {
+    XEvent back;
+    // A window that is gone answers with its error.
+    if (XCheckIfEvent(display, &back, ours, nullptr) || window_destroyed()) return true;
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - clock::now()).count();
+    if (left <= 0) return false;
+    pollfd p{ConnectionNumber(display), POLLIN, 0};
+    poll(&p, 1, static_cast<int>(left));
+  }
 }
 
 std::string no_answer() {

@@ -66,6 +66,13 @@ std::size_t room_to_send(Display* display);
 /// `bytes` more fit (room_to_send); true once they do.
 bool wait_for_room(Display* display, std::size_t bytes, int ms);
 
+/// True when the X server answers within `ms` milliseconds: an event sent to the window comes
+/// back (the window gone, its error does). A server that is stopped, or stuck, answers nothing;
+/// then every request that waits for its answer would wait for ever, and Xlib's closing of the
+/// connection is one. Reads what the connection has into Xlib's queue, and takes that event
+/// out of it.
+bool answers_within(Display* display, Window window, int ms);
+
 /// How long the X server that DISPLAY names has to answer a new connection.
 inline constexpr int answer_seconds = 3;
 

@@ -12,15 +12,23 @@
 namespace graphics::x11 {
 namespace {
 
+// How long the closing waits for the server to answer at all.
+constexpr int answer_for_closing_ms = 1000;
+
 class toplevel final : public sdl_window {
  public:
   toplevel(sdl_video video, showing shown) : sdl_window(std::move(video), shown) {}
 
   // Without a window manager the keyboard focus goes back to where it was before the window was
   // shown; then the presenting lets go of what it holds, and SDL closes the window and the
-  // connection.
+  // connection. All of that waits for the server's answers: where it gives none in a moment
+  // (it is stopped, say), nothing is closed, and the end of the process closes the connection.
   ~toplevel() override {
-    if (shown_ && !managed_ && !window_destroyed()) give_back_focus(display_, handle_, focus_before_);
+    if (display_ && !answers_within(display_, handle_, answer_for_closing_ms)) {
+      leave_to_the_end();
+    } else if (shown_ && !managed_ && !window_destroyed()) {
+      give_back_focus(display_, handle_, focus_before_);
+    }
     pictures_.reset();
     watch_window(nullptr, 0);
   }
@@ -66,7 +74,10 @@ class toplevel final : public sdl_window {
 
   // While a present waits for the server to read what it was sent, the connection is tried
   // again this often: a socket that gets room says nothing.
-  int poll_interval_ms() const override { return pictures_ && pictures_->behind() ? 5 : -1; }
+  // (Shared memory's answer comes as an event.)
+  int poll_interval_ms() const override {
+    return pictures_ && pictures_->behind() && pictures_->carried_by() == carrier::requests ? 5 : -1;
+  }
 
  private:
   // A window destroyed from outside ends the program as a closed one does; the X server says
