@@ -30,7 +30,7 @@ deb_PACKAGES := $(plomet_PACKAGES) dpkg-dev
 # and a session bus of a test's own (dbus-daemon, dbus-send).
 test_PACKAGES := $(deb_PACKAGES) libgtest-dev libbenchmark-dev libgmp-dev libmpfr-dev \
                  libclang-rt-dev python3 locales man-db lintian tmux xvfb xauth xdotool \
-                 libxtst-dev weston xwayland icewm openbox openssh-server openssh-client librsvg2-bin mount \
+                 libxtst-dev libxdamage-dev weston xwayland icewm openbox openssh-server openssh-client librsvg2-bin mount \
                  dbus-x11 dbus-daemon dbus-bin
 # The fuzzers: clang with libFuzzer, and the exact references.
 fuzz_PACKAGES := $(plomet_PACKAGES) clang libclang-rt-dev libgmp-dev libmpfr-dev
@@ -119,10 +119,11 @@ exhaustive: deps-exhaustive
 
 bench: deps-test
 	@$(call configure,test)
-	@$(call build_targets,bench_newton_2 bench_scene bench_surface_console window_timing plomet)
+	@$(call build_targets,bench_newton_2 bench_scene bench_surface_console bench_compose window_timing plomet)
 	$(BUILD)/bench/bench_newton_2 --benchmark_repetitions=10 --benchmark_enable_random_interleaving=true \
 	  --benchmark_report_aggregates_only=true
 	$(BUILD)/bench/bench_surface_console --benchmark_repetitions=10 --benchmark_report_aggregates_only=true
+	$(BUILD)/bench/bench_compose --benchmark_repetitions=10 --benchmark_report_aggregates_only=true
 	bash bench/with_xvfb.sh 1600x1200 $(BUILD)/bench/bench_scene --benchmark_repetitions=10 \
 	  --benchmark_report_aggregates_only=true
 	$(BUILD)/bench/window_timing 5 $(BUILD)/plomet/plomet

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 #include "graphics/picture/palette.h"
 
@@ -69,6 +70,36 @@ constexpr auto colours = [] {
   return c;
 }();
 
+// Two pixels side by side, the first's colour index in the low four bits of the pair's: one
+// look-up and one store for both.
+using two_pixels = std::array<std::uint32_t, 2>;
+constexpr auto pairs = [] {
+  std::array<two_pixels, 256> p{};
+  for (std::size_t i = 0; i < p.size(); ++i) p[i] = {colours[i & 15], colours[i >> 4]};
+  return p;
+}();
+
+// One pixel twice, as scale 2 shows it.
+constexpr auto doubled = [] {
+  std::array<two_pixels, 16> d{};
+  for (std::size_t i = 0; i < d.size(); ++i) d[i] = {colours[i], colours[i]};
+  return d;
+}();
+
+void same_size(const std::uint8_t* from, int count, std::uint32_t* out) {
+  int i = 0;
+  for (; i + 2 <= count; i += 2) std::memcpy(out + i, pairs[(from[i] & 15) | (from[i + 1] & 15) << 4].data(), 8);
+  if (i < count) out[i] = colours[from[i] & 15];
+}
+
+void twice(const std::uint8_t* line, int x, int count, std::uint32_t* out) {
+  const std::uint8_t* from = line + x / 2;
+  std::uint32_t* const end = out + count;
+  if (x % 2 != 0 && out < end) *out++ = colours[*from++ & 15];
+  for (; end - out >= 2; out += 2) std::memcpy(out, doubled[*from++ & 15].data(), 8);
+  if (out < end) *out = colours[*from & 15];
+}
+
 // Pixels [x, x + count) of a row of the picture `line` enlarged `scale` times: each picture
 // pixel `scale` of them, the first and last perhaps fewer where the range cuts them. The scale
 // fixed at compile time where it is small, so that the copies of a pixel unroll.
@@ -92,10 +123,8 @@ void enlarge(const std::uint8_t* line, int x, int count, std::uint32_t* out, int
 
 void scaled_picture::enlarged_row(const std::uint8_t* line, int x, int count, std::uint32_t* out) const {
   switch (scale_) {
-    case 1:
-      for (int i = 0; i < count; ++i) out[i] = colours[line[x + i] & 15];
-      return;
-    case 2: return enlarge<2>(line, x, count, out, 2);
+    case 1: return same_size(line + x, count, out);
+    case 2: return twice(line, x, count, out);
     case 3: return enlarge<3>(line, x, count, out, 3);
     case 4: return enlarge<4>(line, x, count, out, 4);
     default: return enlarge<0>(line, x, count, out, scale_);

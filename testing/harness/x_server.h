@@ -48,6 +48,9 @@ class x_server {
   /// The file with the cookie, for XAUTHORITY; "" for a server that asks for none.
   const std::string& authority() const { return authority_; }
 
+  /// The server's process, -1 when it is not running.
+  pid_t pid() const { return pid_; }
+
   /// True while the server has memory of a client's attached (MIT-SHM's segments, which it
   /// maps as it is given them).
   bool maps_shared_memory() const;
