@@ -4,6 +4,8 @@
 #pragma once
 
 #include <algorithm>
+#include <span>
+#include <vector>
 
 namespace graphics {
 
@@ -31,6 +33,18 @@ inline box covering(box a, box b) {
   const int left = std::min(a.x, b.x), top = std::min(a.y, b.y);
   const int right = std::max(a.x + a.w, b.x + b.w), bottom = std::max(a.y + a.h, b.y + b.h);
   return {left, top, right - left, bottom - top};
+}
+
+/// Adds the boxes `more` to `boxes`, leaving out empty ones: what is still to be shown again,
+/// gathered from one change after another. They stay few: past `most`, all of them become the
+/// one box that holds them.
+inline void gather(std::vector<box>& boxes, std::span<const box> more, std::size_t most = 64) {
+  for (const box& b : more)
+    if (!is_empty(b)) boxes.push_back(b);
+  if (boxes.size() <= most) return;
+  box all;
+  for (const box& b : boxes) all = covering(all, b);
+  boxes.assign(1, all);
 }
 
 }  // namespace graphics

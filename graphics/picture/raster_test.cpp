@@ -47,7 +47,6 @@ box bounds(const std::set<pixel>& p) {
           static_cast<int>(bottom - top + 1)};
 }
 
-void PrintTo(const box& b, std::ostream* os) { *os << b.w << "x" << b.h << " at (" << b.x << ", " << b.y << ")"; }
 
 // The pixels of the segment worked out one by one, without clipping: along the longer axis
 // every integer, across it the exact coordinate rounded half toward the later end.

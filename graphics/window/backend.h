@@ -5,6 +5,7 @@
 // client) and sdl/ (any other of SDL's video drivers, through the window's framebuffer).
 #pragma once
 
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -50,11 +51,11 @@ class backend {
   /// The window's title, in UTF-8.
   virtual void set_title(const char* title) = 0;
 
-  /// Presents the part of the picture that changed since the last present, a box of it
-  /// (whole_picture: all of it); the window keeps showing the rest as it was. A window shown
-  /// anew (exposed, resized) is presented whole by the backend itself. Never waits for the
-  /// display system: what it cannot take at once is presented later, from take_events.
-  virtual void present(box changed) = 0;
+  /// Presents the parts of the picture that changed since the last present, boxes of it that
+  /// do not overlap (whole_picture: all of it); the window keeps showing the rest as it was. A
+  /// window shown anew (exposed, resized) is presented whole by the backend itself. Never waits
+  /// for the display system: what it cannot take at once is presented later, from take_events.
+  virtual void present(std::span<const box> changed) = 0;
 
   /// Handles the window's pending events, up to the first key press, as window.h's
   /// take_events says: nothing, a key, the window closed, or the display lost.

@@ -2,6 +2,7 @@
 // place_picture puts it at the size it is shown; of a damaged box only the pixels that show it,
 // and of those only the visible ones. The places below are worked out by hand.
 #include "compose.h"
+#include "changes.h"
 
 #include <cstdint>
 #include <memory>
@@ -229,10 +230,11 @@ TEST(Compose, RowsWrittenDirectlyAreThoseThatPutWouldHaveHad) {
   }
 }
 
-// A scene built up in steps, each shown by composing only the box it changed into the pixels
-// that the steps before left: after every step the target holds what composing the whole
-// picture anew gives, at every size a window can have.
-TEST(Compose, ChangedBoxesStepByStepGiveTheWholeFrameAtEveryStep) {
+// A scene built up in steps, each shown by composing only what it changed into the pixels that
+// the steps before left: the box the drawing said, or the tiles that changed in it (changes.h).
+// After every step the target holds what composing the whole picture anew gives, at every size
+// a window can have.
+TEST(Compose, ChangedPartsStepByStepGiveTheWholeFrameAtEveryStep) {
   const struct {
     const char* what;
     int w, h;
@@ -251,25 +253,30 @@ TEST(Compose, ChangedBoxesStepByStepGiveTheWholeFrameAtEveryStep) {
       {175, 291, 2, -1, 14},   {639, 0, 639, 479, 9},    {600, 470, 40, -1, 12},  {0, 0, 0, 0, 7},
   };
   for (const auto& size : sizes)
-    for (bool direct : {false, true}) {
-      auto picture = std::make_unique<graphics::surface>();
-      graphics::fill(*picture, 0);
-      grid shown(size.w, size.h, direct);
-      graphics::composer pictures;
-      const box everywhere{0, 0, size.w, size.h};
-      pictures.compose(*picture, graphics::whole_picture, size.w, size.h, everywhere, shown);
-      for (const step& st : steps) {
-        const box changed = st.y2 < 0 ? graphics::draw_circle(*picture, st.x1, st.y1, st.x2, st.colour)
-                                      : graphics::draw_line(*picture, st.x1, st.y1, st.x2, st.y2, st.colour);
-        pictures.compose(*picture, changed, size.w, size.h, everywhere, shown);
-        grid anew(size.w, size.h);
-        graphics::composer whole;
-        whole.compose(*picture, graphics::whole_picture, size.w, size.h, everywhere, anew);
-        ASSERT_EQ(shown.pixels(), anew.pixels())
-            << size.what << (direct ? ", written directly" : "") << ": after the step at (" << st.x1 << ", " << st.y1
-            << ")";
+    for (bool direct : {false, true})
+      for (bool by_tiles : {false, true}) {
+        auto picture = std::make_unique<graphics::surface>();
+        graphics::fill(*picture, 0);
+        grid shown(size.w, size.h, direct);
+        graphics::composer pictures;
+        graphics::picture_changes changes;
+        changes.take(*picture);
+        const box everywhere{0, 0, size.w, size.h};
+        pictures.compose(*picture, graphics::whole_picture, size.w, size.h, everywhere, shown);
+        for (const step& st : steps) {
+          const box changed = st.y2 < 0 ? graphics::draw_circle(*picture, st.x1, st.y1, st.x2, st.colour)
+                                        : graphics::draw_line(*picture, st.x1, st.y1, st.x2, st.y2, st.colour);
+          changes.may_have_changed(changed);
+          const std::vector<box> parts = by_tiles ? changes.take(*picture) : std::vector<box>{changed};
+          for (const box& part : parts) pictures.compose(*picture, part, size.w, size.h, everywhere, shown);
+          grid anew(size.w, size.h);
+          graphics::composer whole;
+          whole.compose(*picture, graphics::whole_picture, size.w, size.h, everywhere, anew);
+          ASSERT_EQ(shown.pixels(), anew.pixels())
+              << size.what << (direct ? ", written directly" : "") << (by_tiles ? ", by tiles" : ", by the box")
+              << ": after the step at (" << st.x1 << ", " << st.y1 << ")";
+        }
       }
-    }
 }
 
 }  // namespace

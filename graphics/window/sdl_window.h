@@ -87,7 +87,7 @@ class sdl_window : public backend {
   virtual bool repaint_when_moved() const { return false; }
   /// Presents the whole picture in a window shown anew: exposed, resized, or moved where
   /// repaint_when_moved says so.
-  virtual void repaint() { present(whole_picture); }
+  virtual void repaint() { present({&whole_picture, 1}); }
   /// Goes on with a present that the display system could not take at once, once the events
   /// have been read.
   virtual void catch_up() {}

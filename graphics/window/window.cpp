@@ -6,6 +6,7 @@
 #include <memory>
 #include <utility>
 
+#include "changes.h"
 #include "graphics/window/sdl/framebuffer.h"
 #include "graphics/window/wayland/toplevel.h"
 #include "graphics/window/x11/connection.h"
@@ -22,7 +23,7 @@ class no_window final : public backend {
   support::result<void> open_window(const surface&) override { return support::failed("no display is open"); }
   void show() override {}
   void set_title(const char*) override {}
-  void present(box) override {}
+  void present(std::span<const box>) override {}
   support::key_news take_events() override { return support::key_news::nothing; }
   const char* lost_message() const override { return ""; }
   int descriptor() override { return -1; }
@@ -31,14 +32,9 @@ class no_window final : public backend {
 // The window of the display system open_display chose.
 std::unique_ptr<backend> chosen = std::make_unique<no_window>();
 
-// The part of the picture that changed since it was last presented.
-box unshown = whole_picture;
-
-void present_unshown() {
-  const box changed = unshown;
-  unshown = {};
-  chosen->present(changed);
-}
+// The picture the window shows, and what changed of it since it was last presented.
+const surface* the_picture = nullptr;
+picture_changes unshown;
 
 bool is_set(const char* name) {
   const char* value = std::getenv(name);
@@ -141,6 +137,7 @@ support::result<void> open_display(const display_choice& choice, ending end, sho
 }
 
 support::result<void> open_window(const surface& picture) {
+  the_picture = &picture;
   support::result<void> opened = chosen->open_window(picture);
   if (!opened) chosen = std::make_unique<no_window>();  // what was made of it is closed
   return opened;
@@ -148,18 +145,21 @@ support::result<void> open_window(const surface& picture) {
 
 bool headless() { return chosen->shows_nothing(); }
 
-void picture_changed(box part) { unshown = covering(unshown, overlap(part, whole_picture)); }
+void picture_changed(box part) { unshown.may_have_changed(part); }
 
 void show() {
   chosen->show();
-  present_unshown();
+  if (!the_picture || chosen->shows_nothing()) return;
+  const std::vector<box> changed = unshown.take(*the_picture);
+  chosen->present(changed);
 }
 
 void set_title(const char* title) { chosen->set_title(title); }
 
 void present() {
-  unshown = whole_picture;
-  present_unshown();
+  if (!the_picture) return;
+  unshown.take_whole(*the_picture);
+  chosen->present({&whole_picture, 1});
 }
 
 support::key_news take_events() { return chosen->take_events(); }

@@ -45,8 +45,8 @@ support::result<void> open_window(const surface& picture);
 /// Keys come from standard input only.
 bool headless();
 
-/// A part of the picture changed (a box of it; what lies beyond the picture is left out): the
-/// next show presents it, and only what changed.
+/// A part of the picture may have changed (a box of it; what lies beyond the picture is left
+/// out): the next show presents what changed there (see changes.h).
 void picture_changed(box part);
 
 /// Shows the window, the first time it is called, and presents what changed of the picture

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 #include <SDL.h>
 
@@ -58,24 +59,24 @@ class framebuffer_window final : public sdl_window {
   }
 
   // SDL's dummy or offscreen framebuffer is seen by nobody.
-  void present(box changed) override {
+  void present(std::span<const box> changed) override {
     if (!window() || shows_nothing_) return;
     SDL_Surface* out = SDL_GetWindowSurface(window());  // made again after a resize
     if (!out) return;
     // A surface made anew holds nothing of what was drawn before.
-    if (out != drawn_on_ || out->w != drawn_w_ || out->h != drawn_h_) changed = whole_picture;
+    if (out != drawn_on_ || out->w != drawn_w_ || out->h != drawn_h_) changed = {&whole_picture, 1};
     drawn_on_ = out;
     drawn_w_ = out->w;
     drawn_h_ = out->h;
     surface_rows rows(out);
     const box all{0, 0, out->w, out->h};
-    const composer::composed done = pictures_.compose(*picture_, changed, out->w, out->h, all, rows);
-    if (changed == whole_picture) {
-      SDL_UpdateWindowSurface(window());
-    } else if (!is_empty(done.drawn)) {
-      const SDL_Rect r{done.drawn.x, done.drawn.y, done.drawn.w, done.drawn.h};
-      SDL_UpdateWindowSurfaceRects(window(), &r, 1);
+    std::vector<SDL_Rect> drawn;
+    for (const box& b : changed) {
+      const composer::composed done = pictures_.compose(*picture_, b, out->w, out->h, all, rows);
+      if (b == whole_picture) drawn.push_back({0, 0, out->w, out->h});
+      else if (!is_empty(done.drawn)) drawn.push_back({done.drawn.x, done.drawn.y, done.drawn.w, done.drawn.h});
     }
+    if (!drawn.empty()) SDL_UpdateWindowSurfaceRects(window(), drawn.data(), static_cast<int>(drawn.size()));
   }
 
   const char* lost_message() const override { return ""; }

@@ -39,19 +39,15 @@ class buffer_rows final : public pixel_rows {
 
 }  // namespace
 
-box buffers::draw_into(slot& s, const surface& picture) {
+void buffers::draw_into(slot& s, const surface& picture) {
   buffer_rows rows(s.pixels, s.width);
-  const box all{0, 0, s.width, s.height};
-  const composer::composed done = pictures_.compose(picture, s.owed, s.width, s.height, all, rows);
-  const bool whole = s.owed == whole_picture;
-  s.owed = {};
-  return whole ? all : done.drawn;
+  for (const box& b : s.owed) pictures_.compose(picture, b, s.width, s.height, {0, 0, s.width, s.height}, rows);
+  s.owed.clear();
 }
 
-void buffers::changed(box part) {
-  const box in_picture = overlap(part, whole_picture);
-  unshown_ = covering(unshown_, in_picture);
-  for (slot& s : slots_) s.owed = covering(s.owed, in_picture);
+void buffers::changed(std::span<const box> parts) {
+  gather(unshown_, parts);
+  for (slot& s : slots_) gather(s.owed, parts);
 }
 
 void buffers::released(void* data, wl_buffer*) { static_cast<slot*>(data)->busy = false; }
@@ -78,7 +74,7 @@ bool buffers::make(slot& s, wl_shm* shm, int w, int h) {
   s.width = w;
   s.height = h;
   s.busy = false;
-  s.owed = whole_picture;
+  s.owed.assign(1, whole_picture);
   return true;
 }
 
@@ -98,18 +94,23 @@ buffers::drawn buffers::draw(wl_shm* shm, const surface& picture, int w, int h) 
     free_slot(*free);
     if (!make(*free, shm, w, h)) return {};
   }
-  const box drawn_now = draw_into(*free, picture);
-  // What the compositor is to take anew: what changed since the buffer handed out before,
-  // which lies in what was drawn now; all of it in a buffer of another size.
-  const box all{0, 0, w, h};
-  box changed = drawn_now;
-  if (w != handed_width_ || h != handed_height_) changed = all;
-  else if (changed != all) changed = overlap(changed, shown_box(unshown_, place_picture(w, h)));
-  unshown_ = {};
+  draw_into(*free, picture);
+  // What the compositor is to take anew: the pixels that show what changed since the buffer
+  // handed out before; all of them in a buffer of another size, or with the black round the
+  // picture.
+  drawn d{free->buffer, {}};
+  const bool whole = std::find(unshown_.begin(), unshown_.end(), whole_picture) != unshown_.end();
+  if (w != handed_width_ || h != handed_height_ || whole) {
+    d.changed.push_back({0, 0, w, h});
+  } else {
+    const box at = place_picture(w, h);
+    for (const box& b : unshown_) d.changed.push_back(shown_box(b, at));
+  }
+  unshown_.clear();
   handed_width_ = w;
   handed_height_ = h;
   free->busy = true;
-  return {free->buffer, changed};
+  return d;
 }
 
 void buffers::release_all() {

@@ -5,6 +5,8 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
+#include <vector>
 
 #include "graphics/picture/surface.h"
 #include "graphics/window/compose.h"
@@ -21,14 +23,14 @@ class buffers {
   buffers& operator=(const buffers&) = delete;
   ~buffers() { release_all(); }
 
-  /// A part of the picture changed (a box of it): the buffers are to show it.
-  void changed(box part);
+  /// Parts of the picture changed (boxes of it): the buffers are to show them.
+  void changed(std::span<const box> parts);
 
-  /// A buffer, its pixels, and the part of them drawn anew (the rest is what the buffer
-  /// attached before showed too).
+  /// A buffer, and the parts of its pixels that differ from those of the buffer handed out
+  /// before.
   struct drawn {
     wl_buffer* buffer = nullptr;
-    box changed;
+    std::vector<box> changed;
   };
 
   /// Brings a buffer of width x height pixels that the compositor is not reading up to date
@@ -45,14 +47,14 @@ class buffers {
     std::uint32_t* pixels = nullptr;
     int width = 0, height = 0;
     bool busy = false;  // attached, and not yet released by the compositor
-    box owed;           // the part of the picture that changed since it was drawn
+    std::vector<box> owed;  // the parts of the picture that changed since it was drawn
   };
   static void released(void* data, wl_buffer* buffer);
   bool make(slot& s, wl_shm* shm, int width, int height);
   static void free_slot(slot& s);
-  box draw_into(slot& s, const surface& picture);
+  void draw_into(slot& s, const surface& picture);
   slot slots_[2];
-  box unshown_;  // the part of the picture changed since a buffer was last handed out
+  std::vector<box> unshown_;  // the parts of the picture changed since a buffer was last handed out
   int handed_width_ = 0, handed_height_ = 0;  // that buffer's size
   composer pictures_;
 };

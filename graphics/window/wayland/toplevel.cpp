@@ -36,7 +36,7 @@ class toplevel final : public backend {
   support::result<void> open_window(const surface& picture) override;
   void show() override;
   void set_title(const char* title) override;
-  void present(box changed) override {
+  void present(std::span<const box> changed) override {
     pixels_.changed(changed);
     draw();
   }
@@ -131,12 +131,14 @@ void toplevel::draw() {
   wl_surface_attach(surface_, b.buffer, 0, 0);
   // Only what changed is taken anew: in buffer pixels where the compositor can be told so,
   // else in surface pixels, rounded outwards.
-  const box& c = b.changed;
-  if (wl_surface_get_version(surface_) >= WL_SURFACE_DAMAGE_BUFFER_SINCE_VERSION)
-    wl_surface_damage_buffer(surface_, c.x, c.y, c.w, c.h);
-  else
-    wl_surface_damage(surface_, c.x / scale_, c.y / scale_, (c.x + c.w + scale_ - 1) / scale_ - c.x / scale_,
-                      (c.y + c.h + scale_ - 1) / scale_ - c.y / scale_);
+  const bool in_buffer_pixels = wl_surface_get_version(surface_) >= WL_SURFACE_DAMAGE_BUFFER_SINCE_VERSION;
+  for (const box& c : b.changed) {
+    if (in_buffer_pixels)
+      wl_surface_damage_buffer(surface_, c.x, c.y, c.w, c.h);
+    else
+      wl_surface_damage(surface_, c.x / scale_, c.y / scale_, (c.x + c.w + scale_ - 1) / scale_ - c.x / scale_,
+                        (c.y + c.h + scale_ - 1) / scale_ - c.y / scale_);
+  }
   wl_surface_commit(surface_);
   wl_display_flush(c_.display);
 }

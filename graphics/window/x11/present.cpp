@@ -152,9 +152,10 @@ struct presenter::state {
   box screen;
   bool clipped = false;
 
-  // What is still to be sent: a box of the picture, and of the target's rows that show it the
-  // first not yet sent by requests (-1: none sent yet).
-  box owed;
+  // What is still to be sent: boxes of the picture; and, in requests, how far they went: the
+  // boxes before next_box, and of that one the target's rows before next_row (-1: none).
+  std::vector<box> owed;
+  std::size_t next_box = 0;
   int next_row = -1;
 
   carrier by = carrier::shared_memory;
@@ -226,61 +227,78 @@ struct presenter::state {
       give_up_shared_memory();
       owe_all();
     }
-    if (is_empty(owed)) return;
+    if (owed.empty()) return;
     const box at = place_picture(w, h);
-    const box shown = shown_box(owed, at);
-    clipped = clipped || overlap(shown, screen) != shown;
+    for (const box& b : owed) {
+      const box shown = shown_box(b, at);
+      clipped = clipped || overlap(shown, screen) != shown;
+    }
     if (by == carrier::shared_memory && !is_empty(held))
       send_shared(picture);
     else
-      send_requests(picture, shown);
+      send_requests(picture);
     XFlush(display);
   }
 
   void owe_all() {
-    owed = whole_picture;
+    owed.assign(1, whole_picture);
+    next_box = 0;
     next_row = -1;
   }
 
-  // One request: the part that changed, read by the server from the shared image, once it has
-  // read the one before (a present that comes sooner is sent when it has).
+  void paid() {
+    owed.clear();
+    next_box = 0;
+    next_row = -1;
+  }
+
+  // A request for each part that changed, read by the server from the shared image, once it
+  // has read those before (a present that comes sooner is sent when it has).
   void send_shared(const surface& picture) {
     if (!shared->done()) return;
     shared_rows rows(display, window, gc, layout, image, held);
-    const composer::composed done = pictures.compose(picture, owed, w, h, screen, rows);
-    owed = {};
-    if (is_empty(done.drawn)) return;
-    const box& d = done.drawn;
-    shared->put(window, gc, d.x - held.x, d.y - held.y, d.w, d.h, d.x, d.y);
+    std::vector<box> drawn;
+    for (const box& b : owed) {
+      const composer::composed done = pictures.compose(picture, b, w, h, screen, rows);
+      if (!is_empty(done.drawn)) drawn.push_back(done.drawn);
+    }
+    paid();
+    for (std::size_t i = 0; i < drawn.size(); ++i) {
+      const box& d = drawn[i];
+      shared->put(window, gc, d.x - held.x, d.y - held.y, d.w, d.h, d.x, d.y, i + 1 == drawn.size());
+    }
   }
 
-  // The rows that show what changed, top to bottom, as many at a time as the connection takes;
-  // when it takes no more within a moment, the rest waits for the next present.
-  void send_requests(const surface& picture, box shown) {
+  // The rows that show what changed, part after part, top to bottom, as many at a time as the
+  // connection takes; when it takes no more within a moment, the rest waits for the next
+  // present.
+  void send_requests(const surface& picture) {
     request_rows rows(display, window, gc, layout, converted);
-    const box sent = overlap(shown, screen);
-    if (is_empty(sent)) {
-      pictures.compose(picture, owed, w, h, screen, rows);  // the black round it, where owed
-      owed = {};
-      return;
-    }
-    const std::size_t row_bytes = static_cast<std::size_t>(sent.w) * 4 + 64;
-    int row = std::max(next_row, sent.y);
-    while (row < sent.y + sent.h) {
-      std::size_t room = room_to_send(display);
-      if (room < row_bytes) {
-        if (!wait_for_room(display, row_bytes, wait_for_server_ms)) {
-          next_row = row;
-          return;
-        }
-        room = room_to_send(display);
+    const box at = place_picture(w, h);
+    for (; next_box < owed.size(); ++next_box, next_row = -1) {
+      const box& part = owed[next_box];
+      const box sent = overlap(shown_box(part, at), screen);
+      if (is_empty(sent)) {
+        pictures.compose(picture, part, w, h, screen, rows);  // the black round it, where owed
+        continue;
       }
-      const int n = std::clamp(static_cast<int>(room / row_bytes), 1, sent.y + sent.h - row);
-      pictures.compose(picture, owed, w, h, {sent.x, row, sent.w, n}, rows);
-      row += n;
+      const std::size_t row_bytes = static_cast<std::size_t>(sent.w) * 4 + 64;
+      int row = std::max(next_row, sent.y);
+      while (row < sent.y + sent.h) {
+        std::size_t room = room_to_send(display);
+        if (room < row_bytes) {
+          if (!wait_for_room(display, row_bytes, wait_for_server_ms)) {
+            next_row = row;
+            return;
+          }
+          room = room_to_send(display);
+        }
+        const int n = std::clamp(static_cast<int>(room / row_bytes), 1, sent.y + sent.h - row);
+        pictures.compose(picture, part, w, h, {sent.x, row, sent.w, n}, rows);
+        row += n;
+      }
     }
-    owed = {};
-    next_row = -1;
+    paid();
   }
 };
 
@@ -297,13 +315,16 @@ presenter::~presenter() {
   if (state_->gc) XFreeGC(state_->display, state_->gc);
 }
 
-void presenter::present(const surface& picture, box changed) {
+void presenter::present(const surface& picture, std::span<const box> changed) {
   state& s = *state_;
-  changed = overlap(changed, whole_picture);
-  // Of the rows sent so far, those that show the change are to be sent again.
-  if (s.next_row >= 0 && !is_empty(changed))
-    s.next_row = std::min(s.next_row, shown_box(changed, place_picture(s.w, s.h)).y);
-  s.owed = covering(s.owed, changed);
+  // What changed again of what was sent so far is sent again by the parts added after it; the
+  // parts gathered into one start it all again.
+  const std::size_t before = s.owed.size();
+  gather(s.owed, changed);
+  if (s.owed.size() < before) {
+    s.next_box = 0;
+    s.next_row = -1;
+  }
   s.send(picture);
 }
 
@@ -314,7 +335,7 @@ void presenter::repaint(const surface& picture) {
 
 bool presenter::behind() const {
   const state& s = *state_;
-  return !is_empty(s.owed) || (s.by == carrier::shared_memory && s.shared && shared_memory_refused());
+  return !s.owed.empty() || (s.by == carrier::shared_memory && s.shared && shared_memory_refused());
 }
 
 bool presenter::clipped() const { return state_->clipped; }

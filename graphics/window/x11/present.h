@@ -12,6 +12,7 @@
 #pragma once
 
 #include <memory>
+#include <span>
 
 #include "graphics/picture/surface.h"
 #include "handles.h"
@@ -37,10 +38,10 @@ class presenter {
   /// Frees what the presenting holds: before the connection is closed.
   ~presenter();
 
-  /// Shows the part `changed` of `picture` (a box of it), and whatever earlier presents left
+  /// Shows the parts `changed` of `picture` (boxes of it), and whatever earlier presents left
   /// unsent, at the size place_picture gives for the window's size; the first time the whole
   /// picture, with the window's geometry asked for. Nothing when the window is gone.
-  void present(const surface& picture, box changed);
+  void present(const surface& picture, std::span<const box> changed);
 
   /// The window was shown anew (exposed, resized, moved): its size and place are asked for
   /// again (round trips), and the whole picture is presented.

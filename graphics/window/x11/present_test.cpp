@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include <X11/extensions/XShm.h>
 
 #include "connection.h"
+#include "graphics/window/changes.h"
 #include "shared_image.h"
 #include "graphics/picture/raster.h"
 #include "graphics/window/compose.h"
@@ -54,6 +56,9 @@ class frame final : public graphics::pixel_rows {
   int w_;
   std::vector<std::uint32_t> pixels_;
 };
+
+// One box, as the parts presented.
+std::span<const box> one(const box& b) { return {&b, 1}; }
 
 // The sizes a window has: the picture's, twice it, a window the picture fits once with black
 // round it, and one smaller than the picture.
@@ -131,15 +136,18 @@ class PresentedWindow : public testing::Test {
   }
   static constexpr int steps = 8;
 
-  // Every step presented by what it changed leaves the pixels of the whole frame.
+  // Every step presented by the tiles it changed leaves the pixels of the whole frame.
   void expect_every_step_whole(const char* how) {
     for (const size& s : sizes) {
       open(s.w, s.h);
       graphics::fill(*picture, 0);
-      pictures->present(*picture, graphics::whole_picture);
+      pictures->present(*picture, one(graphics::whole_picture));
+      graphics::picture_changes changes;
+      changes.take(*picture);
       for (int k = 0; k < steps; ++k) {
         step(k);
-        pictures->present(*picture, changed);
+        changes.may_have_changed(changed);
+        pictures->present(*picture, changes.take(*picture));
         catch_up();
         const frame expected(*picture, s.w, s.h);
         ASSERT_EQ(shown(), expected.pixels()) << how << ", " << s.what << ", after step " << k;
@@ -151,14 +159,14 @@ class PresentedWindow : public testing::Test {
   // picture is kept, and it is all there once the server goes on.
   void expect_a_stopped_server_holds_nothing_up() {
     open(1280, 960);
-    pictures->present(*picture, graphics::whole_picture);
+    pictures->present(*picture, one(graphics::whole_picture));
     catch_up();
     x.stop_server();
     const auto started = std::chrono::steady_clock::now();
     for (int k = 0; k < steps; ++k) {
       graphics::fill(*picture, static_cast<std::uint8_t>(k + 1));  // every pixel changes
       step(k);
-      pictures->present(*picture, graphics::whole_picture);
+      pictures->present(*picture, one(graphics::whole_picture));
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     const bool behind = pictures->behind();
@@ -178,6 +186,7 @@ class PresentedWindow : public testing::Test {
   box changed;
 };
 
+
 class PresentedWindowWithoutSharedMemory : public PresentedWindow {
  protected:
   PresentedWindowWithoutSharedMemory() : PresentedWindow(false) {}
@@ -185,7 +194,7 @@ class PresentedWindowWithoutSharedMemory : public PresentedWindow {
 
 TEST_F(PresentedWindow, GoesThroughSharedMemoryOnALocalServer) {
   open(640, 480);
-  pictures->present(*picture, graphics::whole_picture);
+  pictures->present(*picture, one(graphics::whole_picture));
   EXPECT_EQ(pictures->carried_by(), carrier::shared_memory);
   EXPECT_NE(pictures->shared_segment(), 0u);
   EXPECT_TRUE(x.maps_shared_memory());
@@ -208,14 +217,14 @@ TEST_F(PresentedWindowWithoutSharedMemory, SendsRequestsAndDrawsOnlyWhatChangedI
 TEST_F(PresentedWindow, APutRefusedLaterHasThePictureSentAgainInRequests) {
   open(1280, 960);
   step(0);
-  pictures->present(*picture, graphics::whole_picture);
+  pictures->present(*picture, one(graphics::whole_picture));
   ASSERT_EQ(pictures->carried_by(), carrier::shared_memory);
   XShmSegmentInfo gone{};
   gone.shmseg = pictures->shared_segment();
   XShmDetach(display, &gone);
   XSync(display, False);
   step(1);
-  pictures->present(*picture, changed);  // refused: the error comes in with the sync below
+  pictures->present(*picture, one(changed));  // refused: the error comes in with the sync below
   XSync(display, False);
   EXPECT_TRUE(pictures->behind());
   catch_up();
@@ -225,7 +234,7 @@ TEST_F(PresentedWindow, APutRefusedLaterHasThePictureSentAgainInRequests) {
   EXPECT_EQ(graphics::x11::error(), "");
   // And so on from then on.
   step(2);
-  pictures->present(*picture, changed);
+  pictures->present(*picture, one(changed));
   catch_up();
   EXPECT_EQ(shown(), frame(*picture, 1280, 960).pixels());
 }

@@ -87,11 +87,11 @@ XImage* shared_image::image(Visual* visual, int depth, int w, int h) {
   return s.image;
 }
 
-void shared_image::put(Window window, GC gc, int x, int y, int w, int h, int to_x, int to_y) {
+void shared_image::put(Window window, GC gc, int x, int y, int w, int h, int to_x, int to_y, bool tell) {
   state& s = *state_;
   s.last_put = NextRequest(s.display);
   XShmPutImage(s.display, window, gc, s.image, x, y, to_x, to_y, static_cast<unsigned>(w), static_cast<unsigned>(h),
-               True);
+               tell ? True : False);
 }
 
 bool shared_image::done() const {

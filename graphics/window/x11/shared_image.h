@@ -37,9 +37,10 @@ class shared_image {
   /// it does not fit. It stays the image until the next call.
   XImage* image(Visual* visual, int depth, int w, int h);
 
-  /// Has the server show the part (x, y, w, h) of the image at (to_x, to_y) of `window`, and
-  /// tell when it has read it. The image must not change until it has (done).
-  void put(Window window, GC gc, int x, int y, int w, int h, int to_x, int to_y);
+  /// Has the server show the part (x, y, w, h) of the image at (to_x, to_y) of `window`, and,
+  /// where `tell`, tell when it has read it (an event). The image must not change until it
+  /// has (done).
+  void put(Window window, GC gc, int x, int y, int w, int h, int to_x, int to_y, bool tell);
 
   /// True when the server has read the image of the last put, as far as this connection has
   /// heard (by any event or reply that came after it): the image may be written again. Reads

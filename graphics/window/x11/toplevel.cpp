@@ -63,7 +63,7 @@ class toplevel final : public sdl_window {
     }
   }
 
-  void present(box changed) override {
+  void present(std::span<const box> changed) override {
     if (shown_) pictures_->present(*picture_, changed);
   }
 
