@@ -14,9 +14,14 @@ namespace {
 
 class window_keys final : public console::key_source {
  public:
+  // The first title before the window is shown, so that it appears with it; after that the
+  // picture first, so that the key's frame does not wait behind the title's requests.
   void begin_wait() override {
-    if (next_title < titles.size()) set_title(titles[next_title++].c_str());
+    const bool first = !shown_once;
+    if (first && next_title < titles.size()) set_title(titles[next_title++].c_str());
     show();
+    shown_once = true;
+    if (!first && next_title < titles.size()) set_title(titles[next_title++].c_str());
   }
   int descriptor() const override { return window_descriptor(); }
   int poll_interval_ms() const override { return graphics::poll_interval_ms(); }
@@ -26,6 +31,7 @@ class window_keys final : public console::key_source {
 
   std::vector<std::string> titles;  // for the waits to come
   std::size_t next_title = 0;
+  bool shown_once = false;
 };
 
 window_keys keys;

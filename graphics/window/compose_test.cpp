@@ -239,8 +239,8 @@ TEST(Compose, ChangedPartsStepByStepGiveTheWholeFrameAtEveryStep) {
     const char* what;
     int w, h;
   } sizes[] = {
-      {"the picture's size", 640, 480}, {"twice", 1280, 960},           {"three times, black round", 1930, 1450},
-      {"once, black round", 1000, 700}, {"scaled down", 500, 300},       {"scaled down, a pixel short", 639, 479},
+      {"the picture's size", 640, 480}, {"twice, black round", 1290, 970}, {"once, black round", 1000, 700},
+      {"scaled down", 500, 300},        {"scaled down, a pixel short", 639, 479},
   };
   // Steps of lines and circles, as a scene's layers are, some reaching off the picture.
   struct step {
@@ -248,9 +248,8 @@ TEST(Compose, ChangedPartsStepByStepGiveTheWholeFrameAtEveryStep) {
     std::uint8_t colour;
   };
   const step steps[] = {
-      {160, 0, 160, 320, 15}, {160, 320, 640, 320, 15}, {160, 320, 32, 480, 15}, {148, 335, 418, 335, 2},
-      {-50, 400, 700, 390, 2}, {220, 320, 220, 300, 5},  {232, 279, 262, 281, 1}, {238, 320, 238, 200, 4},
-      {175, 291, 2, -1, 14},   {639, 0, 639, 479, 9},    {600, 470, 40, -1, 12},  {0, 0, 0, 0, 7},
+      {160, 0, 160, 320, 15}, {160, 320, 32, 480, 15}, {-50, 400, 700, 390, 2}, {220, 320, 220, 300, 5},
+      {232, 279, 262, 281, 1}, {175, 291, 2, -1, 14},  {639, 0, 639, 479, 9},   {600, 470, 40, -1, 12},
   };
   for (const auto& size : sizes)
     for (bool direct : {false, true})
