@@ -15,10 +15,13 @@
 //     until the frame rested (/proc/PID/task/*/schedstat), of the six layers;
 //   - peak memory: the program's VmHWM at its last key wait, whether a GL, EGL or Vulkan library
 //     is mapped then, and the largest mappings (smaps) of the last run.
-// Usage: window_timing RUNS [--on WORDS] PROGRAM...   Runs alternate between the programs and
-// the display systems (only those whose name holds WORDS, with --on), so that each figure
-// compares them under the same load; each figure is given as its median and quartiles, and for
-// every program after the first as its ratio to the first, paired run by run (and key by key).
+// Usage: window_timing RUNS [--on WORDS] [--perf PREFIX] PROGRAM...   Runs alternate between
+// the programs and the display systems (only those whose name holds WORDS, with --on), so that
+// each figure compares them under the same load; each figure is given as its median and
+// quartiles, and for every program after the first as its ratio to the first, paired run by run
+// (and key by key). With --perf, perf records the program and the X server during the six keys
+// of every run, into PREFIX.SYSTEM.PROGRAM.RUN.data (each counted from 1 in the order of the
+// list below and of the command line), for bench/frame_split.py to split a frame by what it did.
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -29,6 +32,7 @@
 #include <iterator>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -37,6 +41,9 @@
 #include <X11/extensions/XTest.h>
 #include <X11/extensions/Xdamage.h>
 #include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "testing/harness/pty_session.h"
 #include "testing/harness/scene_probes.h"
@@ -58,6 +65,7 @@ struct mapping {
 };
 
 struct figures {
+  std::string perf_file;  // where perf records the run's keys; "" for no recording
   std::vector<double> start_ms, first_ms, peak_mb;
   std::vector<std::vector<double>> key_ms, frame_bytes;  // a run's six keys; its seven frames
   std::vector<std::vector<double>> program_us, server_us;  // CPU of the six keys' frames
@@ -202,6 +210,32 @@ class frame_watch {
   KeyCode space_ = 0;
 };
 
+// perf recording processes from its making to its end: their CPU samples, with the call graph.
+class recording {
+ public:
+  recording(const std::string& file, int pid, int server) {
+    if (file.empty()) return;
+    const std::string pids = std::to_string(pid) + (server > 0 ? "," + std::to_string(server) : "");
+    pid_ = fork();
+    if (pid_ == 0) {
+      execlp("perf", "perf", "record", "-q", "-e", "cpu-clock", "-F", "20000", "--call-graph", "dwarf,16384", "-p",
+             pids.c_str(), "-o", file.c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    usleep(300000);  // perf attached
+  }
+  ~recording() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGINT);
+    waitpid(pid_, nullptr, 0);
+  }
+  recording(const recording&) = delete;
+  recording& operator=(const recording&) = delete;
+
+ private:
+  pid_t pid_ = -1;
+};
+
 // One display system: where the window is looked at and keys go; the size of the screen and how
 // many of its pixels each picture pixel takes; and, over ssh, the program's process found
 // after it started.
@@ -264,6 +298,8 @@ bool run_once(const std::string& program, const display& d, figures& f) {
   bytes.push_back(static_cast<double>(written(pid) - wrote));
   std::pair<int, int> origin{0, 0};
   std::vector<double> keys, program_us, server_us;
+  std::optional<recording> recorded;
+  recorded.emplace(f.perf_file, pid, d.server);
   for (const harness::probe& p : harness::layer_probes) {
     s.still_running_after(20);  // the terminal drained, the program back in its wait
     watch.forget();
@@ -285,6 +321,7 @@ bool run_once(const std::string& program, const display& d, figures& f) {
     });
     if (!right || drawn == pressed) return false;
   }
+  recorded.reset();
   f.key_ms.push_back(keys);
   f.frame_bytes.push_back(bytes);
   f.program_us.push_back(program_us);
@@ -388,17 +425,20 @@ std::vector<double> totals(const std::vector<std::vector<double>>& runs) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 3) {
-    std::fprintf(stderr, "usage: %s RUNS [--on WORDS] PROGRAM...\n", argv[0]);
+  auto usage = [&] {
+    std::fprintf(stderr, "usage: %s RUNS [--on WORDS] [--perf PREFIX] PROGRAM...\n", argv[0]);
     return 2;
-  }
+  };
+  if (argc < 3) return usage();
   const int runs = std::atoi(argv[1]);
-  std::string on;
+  std::string on, perf_prefix;
   int first_program = 2;
-  if (argc > 4 && std::string(argv[2]) == "--on") {
-    on = argv[3];
-    first_program = 4;
+  for (; first_program < argc && argv[first_program][0] == '-'; first_program += 2) {
+    const std::string option = argv[first_program];
+    if (first_program + 1 >= argc || (option != "--on" && option != "--perf")) return usage();
+    (option == "--on" ? on : perf_prefix) = argv[first_program + 1];
   }
+  if (first_program >= argc) return usage();
   struct system {
     const char* name;
     bool (*run)(const std::string&, figures&);
@@ -422,6 +462,10 @@ int main(int argc, char** argv) {
       if (!chosen(k)) continue;
       // A run counts only when every program's run of it did: the pairs stay pairs.
       std::vector<figures> round(programs);
+      if (!perf_prefix.empty())
+        for (std::size_t i = 0; i < programs; ++i)
+          round[i].perf_file = perf_prefix + "." + std::to_string(k + 1) + "." + std::to_string(i + 1) + "." +
+                               std::to_string(r + 1) + ".data";
       bool whole = true;
       for (std::size_t i = 0; i < programs; ++i)
         if (!systems[k].run(program[i], round[i])) {
