@@ -68,9 +68,8 @@ TEST(Plomet, TenMillionBlankLinesBeforeThePointDoNotStallTheConsole) {
 TEST(Plomet, WithoutADisplaySaysSoAsksNothingAndEndsWithStatusOne) {
   auto o = run(PLOMET, "1 1\n", no_display);
   EXPECT_EQ(o.out,
-            "Graphics error: no display to open: neither DISPLAY nor WAYLAND_DISPLAY is set "
-            "(xvfb-run gives a virtual X server; SDL_VIDEODRIVER=dummy runs without a display)\n"
-            "Press any key to halt:");
+            "Graphics error: no display to open: neither DISPLAY nor WAYLAND_DISPLAY is set " + harness::way_out +
+                "\nPress any key to halt:");
   EXPECT_EQ(o.status, 1);
   EXPECT_EQ(o.err, "");
 }
@@ -124,9 +123,7 @@ TEST(Plomet, ADisplayThatCannotBeOpenedIsNamedWithTheWayOut) {
     c.env.insert(c.env.end(),
                  {"LC_ALL=C", "SDL_VIDEODRIVER=", "XDG_RUNTIME_DIR=" + runtime, "ASAN_OPTIONS=detect_leaks=0"});
     auto o = run(PLOMET, "1 1\n", c.env);
-    EXPECT_EQ(o.out, "Graphics error: " + c.text +
-                         " (xvfb-run gives a virtual X server; SDL_VIDEODRIVER=dummy runs without a display)\n"
-                         "Press any key to halt:");
+    EXPECT_EQ(o.out, "Graphics error: " + c.text + " " + harness::way_out + "\nPress any key to halt:");
     EXPECT_EQ(o.status, 1);
     EXPECT_EQ(o.err, "");
   }
