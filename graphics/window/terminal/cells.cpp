@@ -84,8 +84,8 @@ std::string draw_cells(const surface& picture, cell_grid grid, cell_kind kind) {
       for (int i = 0; i < n; ++i)
         parts[static_cast<std::size_t>(i)] = part(column * across(kind) + i % across(kind), row * down(kind) + i / across(kind));
       // Its two colours: the two most of its parts have (a part of a third colour takes the
-      // one of them that is not black), the brighter as the character's: the Linux console
-      // has no bright backgrounds.
+      // one of them that is not black); black as the background, else the brighter as the
+      // character's: the Linux console has no bright backgrounds.
       std::array<int, 16> count{};
       for (int i = 0; i < n; ++i) ++count[static_cast<std::size_t>(parts[static_cast<std::size_t>(i)])];
       int a = parts[0], b = -1;
@@ -95,7 +95,7 @@ std::string draw_cells(const surface& picture, cell_grid grid, cell_kind kind) {
         if (c != a && count[static_cast<std::size_t>(c)] > 0 && (b < 0 || count[static_cast<std::size_t>(c)] > count[static_cast<std::size_t>(b)]))
           b = c;
       int fg = b < 0 ? a : b, bg = a;
-      if (fg < 8 && bg >= 8) std::swap(fg, bg);
+      if (fg == 0 || (bg != 0 && fg < 8 && bg >= 8)) std::swap(fg, bg);
       const int other = a == 0 && b >= 0 ? b : a;
       unsigned bits = 0;
       for (int i = 0; i < n; ++i) {

@@ -1,0 +1,194 @@
+// plomet --terminal in a pseudo-terminal that answers its queries as kinds of real terminal
+// do: one that shows sixel graphics, one of the kitty graphics protocol, one that knows
+// neither and answers only the device attributes, and one that answers nothing at all. What
+// the program wrote is decoded by other programs (sixel2png, base64 and libpng) and compared
+// with the PNG the same run wrote; character cells are laid out and held against it.
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <ostream>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "testing/harness/png_file.h"
+#include "testing/harness/process.h"
+#include "testing/harness/pty_session.h"
+#include "testing/harness/terminal_output.h"
+
+namespace {
+
+using harness::pty_session;
+using harness::pty_size;
+
+// The queries end with the request for the device attributes, CSI c.
+const std::string attributes_query = "\x1b[c";
+
+enum class shown { sixel, kitty, cells };
+
+struct terminal_kind {
+  const char* name;
+  pty_size size;
+  std::string kitty;       // the answer to the kitty query, "" for none
+  std::string pixels;      // the answer to CSI 14 t, "" for none
+  std::string attributes;  // the answer to CSI c, "" for none
+  shown shows;
+  std::string term = "xterm-256color";
+};
+
+void PrintTo(const terminal_kind& k, std::ostream* os) { *os << k.name; }
+
+// 100 x 40 cells of 10 x 20 pixels: room for the picture at 1:1 above the last row.
+const terminal_kind kinds[] = {
+    {"Sixel", {100, 40, 1000, 800}, "", "", "\x1b[?62;4;6;22c", shown::sixel},
+    {"SixelThatGivesItsPixelsWhenAsked", {100, 40}, "", "\x1b[4;800;1000t", "\x1b[?63;1;4c", shown::sixel},
+    {"Kitty", {100, 40, 1000, 800}, "\x1b_Gi=31;OK\x1b\\", "", "\x1b[?62;22c", shown::kitty},
+    {"KittyRefusingTheQuery", {100, 40, 1000, 800}, "\x1b_Gi=31;EINVAL:bad format\x1b\\", "", "\x1b[?62;22c",
+     shown::cells},
+    {"SixelWithoutPixels", {100, 40}, "", "", "\x1b[?62;4c", shown::cells},
+    {"AttributesOnly", {80, 24}, "", "", "\x1b[?1;2c", shown::cells},
+    {"AnsweringNothing", {80, 24}, "", "", "", shown::cells},
+    {"LinuxConsole", {80, 25}, "", "", "\x1b[?6c", shown::cells, "linux"},
+};
+
+std::string scratch(const std::string& name) {
+  return (std::filesystem::temp_directory_path() / (std::to_string(getpid()) + "-" + name)).string();
+}
+
+class PlometInTerminal : public testing::TestWithParam<terminal_kind> {
+ protected:
+  void TearDown() override {
+    std::remove(picture.c_str());
+    std::filesystem::remove_all(work);
+  }
+
+  // Starts plomet --terminal in a terminal of this kind, which answers the queries.
+  void start(const terminal_kind& k) {
+    std::filesystem::create_directories(work);
+    session = std::make_unique<pty_session>(
+        PLOMET, std::vector<std::string>{"--terminal", "--png", picture},
+        std::vector<std::string>{"LC_ALL=C.UTF-8", "TERM=" + k.term, "DISPLAY=", "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER="},
+        k.size);
+    ASSERT_TRUE(session->wait_for(attributes_query)) << "the queries end with the device attributes";
+    session->type(k.kitty + k.pixels + k.attributes);
+  }
+
+  // Types the point and the seven keys, and waits for the end.
+  void run_scene() {
+    ASSERT_TRUE(session->wait_for("x=")) << session->output();
+    session->type("1.3\r2.7\r");
+    ASSERT_TRUE(session->wait_for("p=0.000203%"));
+    session->type("abcdefg");
+    EXPECT_EQ(session->wait_end(), 0);
+    EXPECT_TRUE(harness::same_mode(session->mode(), session->initial_mode()));
+  }
+
+  const std::string picture = scratch("terminal.png");
+  const std::string work = scratch("terminal-work");
+  std::unique_ptr<pty_session> session;
+};
+
+// The decoded picture has the PNG's pixels: sixel gives each channel in whole percent, so each
+// comes back within 2 of the palette's, and nearest to its own colour.
+void expect_same_pixels(const harness::rgb_picture& shown, const harness::png_file& file) {
+  ASSERT_EQ(shown.error, "");
+  ASSERT_EQ(shown.w, file.width);
+  ASSERT_EQ(shown.h, file.height);
+  int differ = 0;
+  std::string first;
+  for (std::size_t i = 0; i < file.pixels.size(); ++i) {
+    const auto& want = file.palette.at(file.pixels[i]);
+    const std::uint32_t got = shown.pixels[i];
+    const int channels[3] = {static_cast<int>(got >> 16 & 0xFF), static_cast<int>(got >> 8 & 0xFF),
+                             static_cast<int>(got & 0xFF)};
+    bool same = true;
+    for (int k = 0; k < 3; ++k) same &= std::abs(channels[k] - want[static_cast<std::size_t>(k)]) <= 2;
+    if (!same && differ++ < 3)
+      first += " (" + std::to_string(i % 640) + ", " + std::to_string(i / 640) + ") " + std::to_string(got);
+  }
+  EXPECT_EQ(differ, 0) << first;
+}
+
+// Each cell shows only colours that the part of the picture under it has, and a colour other
+// than black wherever that part has one: no line fades out, no colour is made up.
+void expect_cells_of_the_picture(const std::vector<std::vector<harness::cell>>& cells,
+                                 const harness::png_file& file, int columns, int rows) {
+  int differ = 0, lit = 0;
+  std::string first;
+  for (int r = 0; r < rows; ++r)
+    for (int c = 0; c < columns; ++c) {
+      std::set<int> under;
+      for (int y = r * 480 / rows; y < (r + 1) * 480 / rows; ++y)
+        for (int x = c * 640 / columns; x < (c + 1) * 640 / columns; ++x)
+          under.insert(file.pixels[static_cast<std::size_t>(y * 640 + x)]);
+      const harness::cell& cell = cells[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)];
+      std::set<int> colours = {cell.bg};
+      if (cell.glyph != " ") colours.insert(cell.fg);
+      const bool any_lit = under.size() > 1 || !under.count(0);
+      bool ok = !colours.count(-1) && (!any_lit || colours.size() > 1 || !colours.count(0));
+      for (int colour : colours) ok &= colour == 0 || under.count(colour) > 0;
+      lit += any_lit;
+      if (!ok && differ++ < 3) first += " (" + std::to_string(c) + ", " + std::to_string(r) + ") " + cell.glyph;
+    }
+  EXPECT_EQ(differ, 0) << first;
+  EXPECT_GT(lit, columns * rows / 10) << "the scene takes a good part of the cells";
+}
+
+TEST_P(PlometInTerminal, ShowsThePictureOfTheRunLayerByLayerAndLeavesItAboveThePrompt) {
+  const terminal_kind& k = GetParam();
+  start(k);
+  run_scene();
+  const std::string& out = session->output();
+  for (const std::string& answer : {k.kitty, k.pixels, k.attributes})
+    if (!answer.empty()) {
+      EXPECT_EQ(out.find(answer.substr(1)), std::string::npos) << "an answer shown";
+    }
+  const harness::png_file file = harness::read_png(picture);
+  ASSERT_EQ(file.error, "");
+  // A picture at each key wait but the first: the report stays on the screen until the first
+  // key, as text. The cursor waits below the picture, where the shell's prompt comes: on the
+  // row after the 24 rows of 20 pixels that the picture takes, or after the cells.
+  int prompt_row = 480 / 20 + 1;
+  switch (k.shows) {
+    case shown::sixel:
+      EXPECT_EQ(harness::sixel_count(out), 6);
+      expect_same_pixels(harness::last_sixel(out, work), file);
+      break;
+    case shown::kitty:
+      EXPECT_EQ(harness::kitty_count(out), 6);
+      expect_same_pixels(harness::last_kitty(out, work), file);
+      break;
+    case shown::cells: {
+      EXPECT_EQ(harness::sixel_count(out) + harness::kitty_count(out), 0);
+      const auto cells = harness::cells_of(out, k.size.columns, k.size.rows);
+      // The picture's columns and rows: as far as the screen's last drawn cell.
+      int columns = 0, rows = 0;
+      for (int r = 0; r < k.size.rows; ++r)
+        for (int c = 0; c < k.size.columns; ++c)
+          if (cells[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)].bg >= 0)
+            columns = std::max(columns, c + 1), rows = std::max(rows, r + 1);
+      EXPECT_TRUE(rows == k.size.rows - 1 || columns == k.size.columns)
+          << columns << " x " << rows << ": as large as the terminal, but for the prompt's row";
+      prompt_row = rows + 1;
+      expect_cells_of_the_picture(cells, file, columns, rows);
+      if (k.term == "linux") {  // the Linux console's fonts have the half blocks, not the quadrants
+        const std::set<std::string> halves = {" ", "\u2580", "\u2584", "\u2588"};
+        for (const auto& row : cells)
+          for (const auto& cell : row) EXPECT_TRUE(halves.count(cell.glyph)) << cell.glyph;
+      }
+      break;
+    }
+  }
+  EXPECT_TRUE(out.ends_with("\x1b[" + std::to_string(prompt_row) + ";1H")) << out.substr(out.size() - std::min<std::size_t>(out.size(), 20));
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, PlometInTerminal, testing::ValuesIn(kinds),
+                         [](const auto& k) { return std::string(k.param.name); });
+
+}  // namespace
