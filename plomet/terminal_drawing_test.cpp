@@ -20,6 +20,7 @@
 #include "testing/harness/png_file.h"
 #include "testing/harness/process.h"
 #include "testing/harness/pty_session.h"
+#include "testing/harness/scene_probes.h"
 #include "testing/harness/terminal_output.h"
 
 namespace {
@@ -190,5 +191,89 @@ TEST_P(PlometInTerminal, ShowsThePictureOfTheRunLayerByLayerAndLeavesItAboveTheP
 
 INSTANTIATE_TEST_SUITE_P(Kinds, PlometInTerminal, testing::ValuesIn(kinds),
                          [](const auto& k) { return std::string(k.param.name); });
+
+}  // namespace
+
+namespace {
+
+const std::vector<std::string> terminal_env = {"LC_ALL=C.UTF-8", "TERM=xterm-256color", "DISPLAY=", "WAYLAND_DISPLAY=",
+                                               "SDL_VIDEODRIVER="};
+
+TEST(PlometInTerminalTypedAhead, WhatIsTypedBeforeAndBetweenTheAnswersStaysInput) {
+  // A terminal of the kitty protocol that takes its time: the user types the point meanwhile.
+  pty_session session(PLOMET, {"--terminal"}, terminal_env, {100, 40, 1000, 800});
+  ASSERT_TRUE(session.wait_for(attributes_query));
+  session.type("1.3\r");
+  session.type("\x1b_Gi=31;OK\x1b\\");
+  session.type("2.");
+  session.type("\x1b[?62;22c");
+  session.type("7\r");
+  ASSERT_TRUE(session.wait_for("p=0.000203%")) << "the point read is (1.3, 2.7)";
+  EXPECT_NE(session.output().find("1.3\r\n2."), std::string::npos) << "what was typed meanwhile is shown";
+  EXPECT_EQ(session.output().find("Gi=31;OK"), std::string::npos) << "an answer is not";
+  session.type("abcdefg");
+  EXPECT_EQ(session.wait_end(), 0);
+  EXPECT_EQ(harness::kitty_count(session.output()), 6);
+}
+
+TEST(PlometInTerminalRefused, WhereThereIsNoTerminalThatPlacesTheCursorSaysSoAsOnAnyGraphicsError) {
+  // Standard output a pipe.
+  const harness::outcome piped = harness::run(PLOMET, "1 1\n", terminal_env, {"--terminal"});
+  EXPECT_EQ(piped.out,
+            "Graphics error: cannot draw in the terminal: standard output is not a terminal\nPress any key to halt:");
+  EXPECT_EQ(piped.status, 1);
+  EXPECT_EQ(piped.err, "");
+  // A terminal that cannot place the cursor, or none named: nothing is asked of it.
+  const struct {
+    const char* term;
+    const char* reason;
+  } cases[] = {{"TERM=dumb", "TERM=dumb, a terminal that cannot place the cursor"}, {"TERM=", "TERM is not set"}};
+  for (const auto& c : cases) {
+    pty_session session(PLOMET, {"-t"}, {"LC_ALL=C.UTF-8", c.term, "DISPLAY="}, {80, 24});
+    EXPECT_TRUE(session.wait_for(std::string("Graphics error: cannot draw in the terminal: ") + c.reason +
+                                 "\r\nPress any key to halt:"))
+        << c.term;
+    session.type("k");
+    EXPECT_EQ(session.wait_end(), 1) << c.term;
+    EXPECT_EQ(session.output().find("\x1b["), std::string::npos) << c.term;
+  }
+}
+
+TEST(PlometInTerminalResized, DrawsThePictureAgainAtTheNewSizeScaledDownWholeWhereItDoesNotFit) {
+  struct kind {
+    const char* name;
+    std::string kitty, attributes;
+    int (*count)(const std::string&);
+    harness::rgb_picture (*last)(const std::string&, const std::string&);
+  };
+  const kind pixel_kinds[] = {{"sixel", "", "\x1b[?62;4c", harness::sixel_count, harness::last_sixel},
+                              {"kitty", "\x1b_Gi=31;OK\x1b\\", "\x1b[?62c", harness::kitty_count, harness::last_kitty}};
+  const std::string work = scratch("resized");
+  std::filesystem::create_directories(work);
+  for (const kind& k : pixel_kinds) {
+    pty_session session(PLOMET, {"--terminal"}, terminal_env, {100, 40, 1000, 800});
+    ASSERT_TRUE(session.wait_for(attributes_query));
+    session.type(k.kitty + k.attributes);
+    ASSERT_TRUE(session.wait_for("x="));
+    session.type("1.3\r2.7\r");
+    ASSERT_TRUE(session.wait_for("p=0.000203%"));
+    session.type("ab");  // the axes, then the grid
+    ASSERT_TRUE(session.eventually([&] { return k.count(session.output()) == 2; })) << k.name;
+    // 50 x 20 cells of 10 x 20 pixels: 500 x 380 above the last row, where the picture is
+    // 500 x 375.
+    session.resize({50, 20, 500, 400});
+    ASSERT_TRUE(session.eventually([&] { return k.count(session.output()) == 3; })) << k.name;
+    const harness::rgb_picture shown = k.last(session.output(), work);
+    ASSERT_EQ(shown.error, "") << k.name;
+    EXPECT_EQ(shown.w, 500) << k.name;
+    EXPECT_EQ(shown.h, 375) << k.name;
+    EXPECT_EQ(harness::whole_picture_shows(shown.pixels, shown.w, shown.h), "") << k.name;
+    EXPECT_NE(session.output().rfind("\x1b[2J"), std::string::npos);
+    session.type("cdefg");
+    EXPECT_EQ(session.wait_end(), 0) << k.name;
+    EXPECT_TRUE(session.output().ends_with("\x1b[20;1H")) << "the picture takes 19 rows of 20 pixels";
+  }
+  std::filesystem::remove_all(work);
+}
 
 }  // namespace

@@ -1,7 +1,5 @@
 #include "kitty.h"
 
-#include <zlib.h>
-
 namespace graphics::terminal {
 namespace {
 
@@ -31,23 +29,6 @@ std::string shown(const std::string& format) {
 }  // namespace
 
 std::string kitty_png(std::string_view png) { return commands(shown("f=100"), png); }
-
-std::string kitty_rgb(std::span<const std::uint32_t> pixels, int w, int h) {
-  std::string rgb;
-  rgb.reserve(pixels.size() * 3);
-  for (std::uint32_t p : pixels) {
-    rgb += static_cast<char>(p >> 16 & 0xFF);
-    rgb += static_cast<char>(p >> 8 & 0xFF);
-    rgb += static_cast<char>(p & 0xFF);
-  }
-  uLongf size = compressBound(static_cast<uLong>(rgb.size()));
-  std::string packed(size, '\0');
-  if (compress2(reinterpret_cast<Bytef*>(packed.data()), &size, reinterpret_cast<const Bytef*>(rgb.data()),
-                static_cast<uLong>(rgb.size()), Z_BEST_SPEED) != Z_OK)
-    return commands(shown("f=24,s=" + std::to_string(w) + ",v=" + std::to_string(h)), rgb);
-  packed.resize(size);
-  return commands(shown("f=24,o=z,s=" + std::to_string(w) + ",v=" + std::to_string(h)), packed);
-}
 
 std::string kitty_delete() { return "\x1b_Ga=d,d=I,q=2,i=" + std::to_string(kitty_image) + "\x1b\\"; }
 

@@ -4,8 +4,6 @@
 // take its place.
 #pragma once
 
-#include <cstdint>
-#include <span>
 #include <string>
 #include <string_view>
 
@@ -17,9 +15,6 @@ inline constexpr int kitty_image = 6400;
 /// Shows the PNG file `png` at the cursor, which stays where it is; the terminal answers
 /// nothing, not even an error.
 std::string kitty_png(std::string_view png);
-
-/// Shows w x h pixels, 0xRRGGBB row by row, compressed with zlib, as kitty_png does.
-std::string kitty_rgb(std::span<const std::uint32_t> pixels, int w, int h);
 
 /// Takes the image away, from the screen and from the terminal's memory.
 std::string kitty_delete();

@@ -126,12 +126,8 @@ class screen final : public backend {
     if (shown.w <= 0 || shown.h <= 0) return 0;
     if (abilities_.kitty) {
       kitty_shown_ = true;
-      if (whole) {
-        support::result<std::string> png = encode_png(*picture_);
-        if (png) frame += kitty_png(png.value());
-      } else {
-        frame += kitty_rgb(scaled(shown), shown.w, shown.h);
-      }
+      support::result<std::string> png = whole ? encode_png(*picture_) : encode_png(shown.w, shown.h, scaled(shown));
+      if (png) frame += kitty_png(png.value());
     } else if (whole) {
       frame += encode_sixel({width, height, {&picture_->pixels[0][0], static_cast<std::size_t>(width * height)},
                              {palette_colours_, 16}});
