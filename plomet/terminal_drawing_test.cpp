@@ -116,31 +116,6 @@ void expect_same_pixels(const harness::rgb_picture& shown, const harness::png_fi
   EXPECT_EQ(differ, 0) << first;
 }
 
-// Each cell shows only colours that the part of the picture under it has, and a colour other
-// than black wherever that part has one: no line fades out, no colour is made up.
-void expect_cells_of_the_picture(const std::vector<std::vector<harness::cell>>& cells,
-                                 const harness::png_file& file, int columns, int rows) {
-  int differ = 0, lit = 0;
-  std::string first;
-  for (int r = 0; r < rows; ++r)
-    for (int c = 0; c < columns; ++c) {
-      std::set<int> under;
-      for (int y = r * 480 / rows; y < (r + 1) * 480 / rows; ++y)
-        for (int x = c * 640 / columns; x < (c + 1) * 640 / columns; ++x)
-          under.insert(file.pixels[static_cast<std::size_t>(y * 640 + x)]);
-      const harness::cell& cell = cells[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)];
-      std::set<int> colours = {cell.bg};
-      if (cell.glyph != " ") colours.insert(cell.fg);
-      const bool any_lit = under.size() > 1 || !under.count(0);
-      bool ok = !colours.count(-1) && (!any_lit || colours.size() > 1 || !colours.count(0));
-      for (int colour : colours) ok &= colour == 0 || under.count(colour) > 0;
-      lit += any_lit;
-      if (!ok && differ++ < 3) first += " (" + std::to_string(c) + ", " + std::to_string(r) + ") " + cell.glyph;
-    }
-  EXPECT_EQ(differ, 0) << first;
-  EXPECT_GT(lit, columns * rows / 10) << "the scene takes a good part of the cells";
-}
-
 TEST_P(PlometInTerminal, ShowsThePictureOfTheRunLayerByLayerAndLeavesItAboveThePrompt) {
   const terminal_kind& k = GetParam();
   start(k);
@@ -177,7 +152,7 @@ TEST_P(PlometInTerminal, ShowsThePictureOfTheRunLayerByLayerAndLeavesItAboveTheP
       EXPECT_TRUE(rows == k.size.rows - 1 || columns == k.size.columns)
           << columns << " x " << rows << ": as large as the terminal, but for the prompt's row";
       prompt_row = rows + 1;
-      expect_cells_of_the_picture(cells, file, columns, rows);
+      EXPECT_EQ(harness::cells_misshow(cells, file.pixels, columns, rows), "");
       if (k.term == "linux") {  // the Linux console's fonts have the half blocks, not the quadrants
         const std::set<std::string> halves = {" ", "\u2580", "\u2584", "\u2588"};
         for (const auto& row : cells)

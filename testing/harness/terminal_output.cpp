@@ -1,6 +1,8 @@
 #include "terminal_output.h"
 
+#include <algorithm>
 #include <fstream>
+#include <set>
 
 #include "png_file.h"
 #include "process.h"
@@ -127,6 +129,33 @@ std::vector<std::vector<cell>> cells_of(const std::string& output, int columns, 
     at += length;
   }
   return screen;
+}
+
+std::string cells_misshow(const std::vector<std::vector<cell>>& cells, const std::vector<std::uint8_t>& pixels,
+                          int columns, int rows) {
+  if (columns <= 0 || rows <= 0 || static_cast<int>(cells.size()) < rows) return "no cells";
+  int differ = 0;
+  std::string first;
+  for (int r = 0; r < rows; ++r)
+    for (int c = 0; c < columns; ++c) {
+      std::set<int> under;
+      for (int y = r * 480 / rows; y < std::max((r + 1) * 480 / rows, r * 480 / rows + 1); ++y)
+        for (int x = c * 640 / columns; x < std::max((c + 1) * 640 / columns, c * 640 / columns + 1); ++x)
+          under.insert(pixels[static_cast<std::size_t>(y * 640 + x)]);
+      const cell& shown = cells[static_cast<std::size_t>(r)].at(static_cast<std::size_t>(c));
+      std::set<int> colours = {shown.bg};
+      if (shown.glyph != " ") colours.insert(shown.fg);
+      const bool lit = under.size() > 1 || !under.count(0);
+      bool ok = !colours.count(-1) && (!lit || colours.size() > 1 || !colours.count(0));
+      for (int colour : colours) ok = ok && (colour == 0 || under.count(colour) > 0);
+      if (!ok && differ++ < 3) {
+        first += " (" + std::to_string(c) + ", " + std::to_string(r) + ") shows \"" + shown.glyph + "\" in";
+        for (int colour : colours) first += " " + std::to_string(colour);
+        first += " over";
+        for (int colour : under) first += " " + std::to_string(colour);
+      }
+    }
+  return differ == 0 ? "" : std::to_string(differ) + " cells wrong:" + first;
 }
 
 }  // namespace harness

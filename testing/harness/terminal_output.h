@@ -45,4 +45,12 @@ struct cell {
 /// sequences pass.
 std::vector<std::vector<cell>> cells_of(const std::string& output, int columns, int rows);
 
+/// Where `cells`, the top left columns x rows of a screen, do not show the picture of 640 x 480
+/// palette indices `pixels` (row by row) as cells must: each cell only colours that the part of
+/// the picture under it has (or black), and one other than black wherever that part has one,
+/// so that no line fades out and no colour is made up. "" where they do; also where the
+/// picture lights too few cells to tell.
+std::string cells_misshow(const std::vector<std::vector<cell>>& cells, const std::vector<std::uint8_t>& pixels,
+                          int columns, int rows);
+
 }  // namespace harness
