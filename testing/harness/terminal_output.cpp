@@ -102,6 +102,8 @@ std::vector<std::vector<cell>> cells_of(const std::string& output, int columns, 
       } else if (output[end] == 'm') {
         for (int code : n) {
           if (code == 0) fg = bg = -1;
+          else if (code == 39) fg = -1;
+          else if (code == 49) bg = -1;
           else if (code >= 30 && code <= 37) fg = palette_index(code - 30, false);
           else if (code >= 90 && code <= 97) fg = palette_index(code - 90, true);
           else if (code >= 40 && code <= 47) bg = palette_index(code - 40, false);
@@ -118,7 +120,7 @@ std::vector<std::vector<cell>> cells_of(const std::string& output, int columns, 
     }
     if (c < 0x20) {
       if (c == '\r') column = 0;
-      if (c == '\n') ++row;
+      if (c == '\n') ++row, column = 0;  // after the terminal's CR, or in a screen's lines
       ++at;
       continue;
     }

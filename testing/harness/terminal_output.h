@@ -41,8 +41,8 @@ struct cell {
 };
 
 /// The screen after `output` from its last full clear (CSI 2 J) on, `columns` x `rows` cells:
-/// cursor moves (CSI row ; column H), the colours of SGR (0 resets them), characters; other
-/// sequences pass.
+/// cursor moves (CSI row ; column H), line feeds (to the next line's start), the colours of
+/// SGR (0, 39 and 49 reset them), characters; other sequences pass.
 std::vector<std::vector<cell>> cells_of(const std::string& output, int columns, int rows);
 
 /// Where `cells`, the top left columns x rows of a screen, do not show the picture of 640 x 480
