@@ -33,6 +33,8 @@ test_PACKAGES := $(deb_PACKAGES) libgtest-dev libbenchmark-dev libgmp-dev libmpf
                  libclang-rt-dev python3 locales man-db lintian tmux xvfb xauth xdotool \
                  libxtst-dev weston xwayland icewm openbox openssh-server openssh-client librsvg2-bin mount \
                  dbus-x11 dbus-daemon dbus-bin xterm screen libsixel-bin
+# The README's pictures: a virtual X server with xterm in it, keys typed there, a screenshot.
+docs_PACKAGES := $(plomet_PACKAGES) xvfb xterm xdotool imagemagick
 # The fuzzers: clang with libFuzzer, and the exact references.
 fuzz_PACKAGES := $(plomet_PACKAGES) clang libclang-rt-dev libgmp-dev libmpfr-dev
 # The sweep of every float through the number format: GMP for the exact reference.
@@ -67,7 +69,7 @@ build_targets = cmake --build $(BUILD) -j $(JOBS) $(if $(1),--target $(1)) -- --
 run_tests = ctest $(1) --output-on-failure --no-label-summary -j $(JOBS) | \
         grep -Ev --line-buffered '^ +Start +[0-9]+: |^ *[0-9]+/[0-9]+ Test +\#[0-9]+: .* Passed +[0-9.]+ sec$$'
 
-DEPS := run plomet deb test fuzz exhaustive setup-check
+DEPS := run plomet deb test docs fuzz exhaustive setup-check
 .PHONY: all build run plomet test sanitize fuzz exhaustive bench docs deb install uninstall \
         setup-check clean $(addprefix deps-,$(DEPS))
 
@@ -130,12 +132,13 @@ bench: deps-test
 	  --benchmark_report_aggregates_only=true
 	$(BUILD)/bench/window_timing 5 $(BUILD)/plomet/plomet
 
-# The README's picture: plomet's own finished scene for the point (1.3, 2.7), without a display,
-# as a PNG and as an SVG.
-docs: deps-plomet
+# The README's pictures: plomet's own finished scene for the point (1.3, 2.7), without a display,
+# as a PNG and as an SVG; and a screenshot of it in xterm with --terminal.
+docs: deps-docs
 	@$(call configure,plomet)
 	@$(call build_targets,plomet)
 	sh docs/pictures.sh $(BUILD)/plomet/plomet docs
+	sh docs/terminal_picture.sh $(BUILD)/plomet/plomet docs/plomet-terminal.png
 
 # The package holds what the build's `all` makes; the tests only when they are switched on.
 deb: deps-deb
