@@ -139,12 +139,14 @@ deb: deps-deb
 	@cd $(BUILD) && cpack -G DEB > cpack.log 2>&1 || { cat cpack.log; exit 1; }
 	@sed -n 's/^CPack: - package: \(.*\) generated\.$$/\1/p' $(BUILD)/cpack.log
 
+# The stripped programs, their manual pages, the copyright file and the changelog into PREFIX,
+# noting the folders the install makes there.
 install: deps-plomet
 	@$(call configure,plomet)
 	@$(call build_targets)
-	cmake --install $(BUILD) --prefix $(PREFIX) --strip
+	@sh packaging/install.sh $(BUILD) $(PREFIX)
 
-# Removes what `make install PREFIX=...` put there (the same PREFIX).
+# Removes what `make install PREFIX=...` put there (the same PREFIX), and the folders it made.
 uninstall: deps-plomet
 	@$(call configure,plomet)
 	@$(call build_targets)
