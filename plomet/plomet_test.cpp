@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -333,8 +334,15 @@ TEST(PlometPicture, ThatCannotBeWrittenLeavesTheTerminalAsItWas) {
 
 TEST(PlometPicture, OnAFullDiskKeepsTheOldFilesAndLeavesNothingBeside) {
   // A tmpfs of 256 KiB, mounted in a mount namespace of its own, so that nobody else sees it
-  // and it goes with the shell; filled before plomet runs.
-  auto can = run("/usr/bin/unshare", "", {}, {"--mount", "--propagation", "private", "/bin/true"});
+  // and it goes with the shell; filled before plomet runs. A user who is not root makes the
+  // mount namespace inside a user namespace of its own, where it may mount.
+  std::vector<std::string> own = {"--mount", "--propagation", "private"};
+  if (geteuid() != 0) own.insert(own.begin(), "--map-root-user");
+  auto with = [&own](std::vector<std::string> command) {
+    command.insert(command.begin(), own.begin(), own.end());
+    return command;
+  };
+  auto can = run("/usr/bin/unshare", "", {}, with({"/bin/true"}));
   if (can.status != 0) GTEST_SKIP() << "no mount namespace here: " << can.err;
   std::string folder = scratch("full-XXXXXX");
   ASSERT_NE(mkdtemp(folder.data()), nullptr);
@@ -344,8 +352,7 @@ TEST(PlometPicture, OnAFullDiskKeepsTheOldFilesAndLeavesNothingBeside) {
       "cat /dev/zero > \"$0/fill\" 2> /dev/null\n"
       "\"$1\" --png \"$0/scene.png\" --svg \"$0/scene.svg\" > /dev/null\n"
       "echo status $?; ls -A \"$0\"; cat \"$0/scene.png\" \"$0/scene.svg\" | head -c 64\n";
-  auto o = run("/usr/bin/unshare", "1.3 2.7\n1234567", headless,
-               {"--mount", "--propagation", "private", "/bin/sh", "-c", script, folder, PLOMET});
+  auto o = run("/usr/bin/unshare", "1.3 2.7\n1234567", headless, with({"/bin/sh", "-c", script, folder, PLOMET}));
   std::filesystem::remove(folder);
   if (o.out == "cannot mount\n") GTEST_SKIP() << o.err;
   EXPECT_EQ(o.out, "status 3\nfill\nscene.png\nscene.svg\nold pngold svg");
