@@ -129,10 +129,12 @@ uninstall: deps-plomet
 	@$(call build_targets)
 	@sh packaging/uninstall.sh $(BUILD) $(PREFIX)
 
-# The README's two set-up commands on a minimal Debian bookworm made by debootstrap, as root
-# in a chroot. Opt-in, not part of CI: it downloads a base system and every package.
+# The README's two set-up commands on fresh minimal Debian bookworm roots made by debootstrap,
+# as root, as a user with sudo and as one without, and the package installed and purged there
+# (docs/setup.md). Opt-in, not part of CI: it downloads a base system and every package.
+# SETUP_CHECK_FOLDER, when given, keeps the roots there.
 setup-check: deps-setup-check
-	bash testing/setup_check.sh
+	bash testing/setup_check.sh $(SETUP_CHECK_FOLDER)
 
 clean:
 	rm -rf $(BUILD)

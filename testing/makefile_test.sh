@@ -5,8 +5,8 @@
 #   prints nothing of the build: its output is the list it installs and quindle's own output;
 # - `make deb` after it builds the package without compiling a test or a benchmark, and prints
 #   only the package's name;
-# - the lists that `make plomet` and `make test` install, and the one system file that the
-#   set-up writes for the tests' packages.
+# - the lists that `make plomet`, `make test` and plain `make` install, and the one system
+#   file that the set-up writes for the tests' packages.
 # The set-up runs as a user with sudo: a stand-in sudo records what it is asked to do as root
 # and does none of it, so the machine's packages and files stay as they are.
 # Usage: makefile_test.sh SOURCE_DIR
@@ -60,12 +60,13 @@ check "make deb prints only the package's name, not: $out" test -f "$out" -a "${
 check "make deb after make run compiles no test and no benchmark" [ "$(test_objects)" = 0 ]
 [ "$status" = 0 ] || echo "$out"
 
-for target in deps-plomet deps-test; do
+for target in deps-plomet deps-test all; do
   installs "$target" > "$work/$target"
 done
 check "make plomet installs SDL2" grep -qx libsdl2-dev "$work/deps-plomet"
 for tool in "${test_tools[@]}"; do
   check "make plomet does not install $tool" lacks -x -- "$tool" "$work/deps-plomet"
+  check "make (all) does not install $tool" lacks -x -- "$tool" "$work/all"
   check "make test installs $tool" grep -qx -- "$tool" "$work/deps-test"
 done
 no_start=/etc/ssh/sshd_not_to_be_run
