@@ -158,7 +158,7 @@ int getch() {
   if (key_mode) terminal::leave_key_mode();
   switch (k.what) {
     case key::closed:
-      end_program(exit_status::ok);
+      end_for_closed_window();
     case key::lost:
       end_now(exit_status::no_graphics, source->lost_message());
     case key::input_failed:

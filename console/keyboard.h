@@ -8,8 +8,8 @@
 // rest of a key that sends several bytes is awaited in the same loop, up to 30 ms for each
 // byte, on standard input alone: meanwhile the source is neither pumped nor watched. When the
 // source says that the window was closed, or that the display was lost, or standard input
-// cannot be read, getch ends the program: status ok, or no_graphics or bad_input with a
-// message.
+// cannot be read, getch ends the program: as end_for_closed_window does (process.h), or with
+// status no_graphics or bad_input and a message.
 #pragma once
 
 namespace console {

@@ -25,6 +25,7 @@ struct process {
   bool errors_on_terminal = false;  // standard error is a terminal
   bool errors_with_output = false;  // standard error is the file standard output is
   void (*close_window)() = nullptr;
+  const char* lost_when_closed = nullptr;  // what closing the window loses, if anything
   struct sigaction stop_action {};  // the Ctrl-Z handler, put back after each resumption
 };
 
@@ -93,8 +94,10 @@ void handle(int sig, void (*handler)(int), struct sigaction* installed = nullptr
 }
 
 void install_signal_handlers() {
-  // A reader that goes away makes writes fail with EPIPE, which flush_output reports.
+  // A reader that goes away makes writes fail with EPIPE, which flush_output reports; a file
+  // that grows past the size limit (ulimit -f), with EFBIG, which its writer reports.
   set_action(SIGPIPE, SIG_IGN);
+  set_action(SIGXFSZ, SIG_IGN);
   for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) handle(sig, on_ending_signal);
   handle(SIGTSTP, on_stop, &self.stop_action);
   handle(SIGCONT, on_continue);
@@ -188,6 +191,15 @@ void fail(int status, std::string_view what, std::string_view problem) {
 void fail_on_input(std::string_view what, std::string_view problem) { fail(exit_status::bad_input, what, problem); }
 
 void end_program(int status) { std::exit(status); }
+
+void lost_when_closed(const char* message) { self.lost_when_closed = message; }
+
+void end_for_closed_window() {
+  if (!self.lost_when_closed) end_program(exit_status::ok);
+  flush_output();
+  say(self.lost_when_closed);
+  end_program(exit_status::unfinished);
+}
 
 void end_now(int status, const char* message) {
   terminal::restore();

@@ -4,6 +4,7 @@
 
 #include "console/keyboard.h"
 #include "console/process.h"
+#include "console/text.h"
 #include "console/transcript.h"
 #include "surface_console.h"
 #include "window.h"
@@ -48,6 +49,12 @@ void link_to_console(surface_console& text) {
   console::transcript::subscribe([&text](std::string_view cp866) { text.write(cp866); });
   console::set_key_source(&keys);
   console::close_at_exit(close_window);
+}
+
+std::string shown_from_outside(std::string_view value) {
+  // from_outside gives it in the output's character set; the console writes code page 866
+  // and converts it to that set, so it goes back to code page 866 first.
+  return std::string(console::typed_text(console::output_codeset()).to_cp866(console::from_outside(value)));
 }
 
 void end_for_lost_display(const char* message) { console::end_now(console::exit_status::no_graphics, message); }

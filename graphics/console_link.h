@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace graphics {
@@ -17,9 +18,13 @@ void title_key_waits(std::vector<std::string> titles);
 
 /// Shows the console's transcript on `text`, plugs the window into the console's key waits
 /// (each wait shows the window and its picture; a key pressed in it ends the wait; closing it
-/// ends the program with status ok), and has the window closed at exit. `text` must outlive
+/// ends the program: with status ok, unless the run was to keep a picture), and has the window closed at exit. `text` must outlive
 /// the program's waits.
 void link_to_console(surface_console& text);
+
+/// A value from outside (an environment variable's) as the console's messages show it: escaped
+/// and cut as any outside input, for a line written with the console's text (code page 866).
+std::string shown_from_outside(std::string_view value);
 
 /// Ends the program at once for a display connection that broke inside a library that cannot
 /// go on (Xlib): the terminal gets its settings back, "NAME: MESSAGE" goes to standard error,

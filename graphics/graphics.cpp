@@ -51,7 +51,9 @@ void initgraph(int* gdriver, int* gmode, const char* /*path*/) {
   };
   const support::result<graphics::display_choice> display = graphics::find_display();
   if (!display) return fail(grNotDetected, display.reason());
-  if (auto opened = graphics::open_display(display.value(), graphics::end_for_lost_display); !opened)
+  if (auto opened = graphics::open_display(display.value(), graphics::end_for_lost_display,
+                                           graphics::shown_from_outside);
+      !opened)
     return fail(grDisplayError, opened.reason());
   if (auto window = graphics::open_window(g.picture); !window) return fail(grWindowError, window.reason());
   *gdriver = VGA;

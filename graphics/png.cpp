@@ -7,7 +7,6 @@
 #include <png.h>
 
 #include "palette.h"
-#include "support/output_file.h"
 
 namespace graphics {
 namespace {
@@ -73,10 +72,10 @@ support::result<std::string> encode_png(const surface& picture) {
   return std::move(s.bytes);
 }
 
-support::result<void> write_png(const surface& picture, const std::string& path) {
+support::result<void> write_png(const surface& picture, support::output_file& file) {
   support::result<std::string> bytes = encode_png(picture);
   if (!bytes) return support::failed(bytes.reason());
-  return support::write_output_file(path, bytes.value());
+  return file.write(bytes.value());
 }
 
 }  // namespace graphics

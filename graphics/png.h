@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "support/output_file.h"
 #include "support/result.h"
 #include "surface.h"
 
@@ -13,9 +14,9 @@ namespace graphics {
 /// The bytes of the PNG file of the picture. Fails only when libpng does (out of memory).
 support::result<std::string> encode_png(const surface& picture);
 
-/// Writes the picture as a PNG to the file at `path`, replacing a regular file only with a
-/// complete one (support/output_file.h). The failure's reason is the system's text, such as
-/// "No space left on device".
-support::result<void> write_png(const surface& picture, const std::string& path);
+/// Writes the picture as a PNG to `file`, replacing a regular file only with a complete one
+/// (support/output_file.h). The failure's reason is the system's text, such as "No space left
+/// on device".
+support::result<void> write_png(const surface& picture, support::output_file& file);
 
 }  // namespace graphics

@@ -21,13 +21,20 @@ std::string scratch(const char* name) {
   return (std::filesystem::temp_directory_path() / (std::to_string(getpid()) + "-" + name)).string();
 }
 
+// The picture written to the file at `path`, opened for it first: the first failure.
+support::result<void> write_png_to(const graphics::surface& picture, const std::string& path) {
+  support::result<support::output_file> file = support::output_file::open(path);
+  if (!file) return support::failed(file.reason());
+  return graphics::write_png(picture, file.value());
+}
+
 TEST(PictureFile, HoldsEveryPixelAsAnIndexIntoTheSixteenColours) {
   static graphics::surface picture;
   // Every colour, in a pattern that differs from row to row and column to column.
   for (int y = 0; y < height; ++y)
     for (int x = 0; x < width; ++x) picture.pixels[y][x] = static_cast<std::uint8_t>((x * 7 + y * 3 + x / 5) % 16);
   const std::string path = scratch("picture.png");
-  const support::result<void> written = graphics::write_png(picture, path);
+  const support::result<void> written = write_png_to(picture, path);
   ASSERT_TRUE(written) << written.reason();
   harness::png_file file = harness::read_png(path);
   std::remove(path.c_str());
@@ -60,7 +67,7 @@ TEST(PictureFile, ThatCannotBeWrittenGivesTheSystemsReason) {
       {"/dev/full", "No space left on device"},  // the file opens; the writing fails
   };
   for (const auto& c : cases) {
-    const support::result<void> written = graphics::write_png(picture, c.path);
+    const support::result<void> written = write_png_to(picture, c.path);
     ASSERT_FALSE(written) << c.path;
     EXPECT_EQ(written.reason(), c.reason) << c.path;
   }

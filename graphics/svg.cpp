@@ -6,7 +6,6 @@
 #include <optional>
 
 #include "palette.h"
-#include "support/output_file.h"
 #include "surface.h"
 
 namespace graphics {
@@ -115,8 +114,6 @@ std::string svg_document(const drawing& d) {
   return svg;
 }
 
-support::result<void> write_svg(const drawing& d, const std::string& path) {
-  return support::write_output_file(path, svg_document(d));
-}
+support::result<void> write_svg(const drawing& d, support::output_file& file) { return file.write(svg_document(d)); }
 
 }  // namespace graphics

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "drawing.h"
+#include "support/output_file.h"
 #include "support/result.h"
 
 namespace graphics {
@@ -21,8 +22,8 @@ namespace graphics {
 /// The SVG document of `d`.
 std::string svg_document(const drawing& d);
 
-/// Writes the SVG document of `d` to the file at `path`, replacing a regular file only with a
-/// complete one (support/output_file.h).
-support::result<void> write_svg(const drawing& d, const std::string& path);
+/// Writes the SVG document of `d` to `file`, replacing a regular file only with a complete one
+/// (support/output_file.h).
+support::result<void> write_svg(const drawing& d, support::output_file& file);
 
 }  // namespace graphics

@@ -94,7 +94,9 @@ TEST(VectorPicture, CoversThePixelsTheRasterSetsWithOneElementForEachOperationTh
 
   const std::string path =
       (std::filesystem::temp_directory_path() / (std::to_string(getpid()) + "-picture.svg")).string();
-  const support::result<void> written = graphics::write_svg(graphics::drawn(), path);
+  support::result<support::output_file> file = support::output_file::open(path);
+  ASSERT_TRUE(file) << file.reason();
+  const support::result<void> written = graphics::write_svg(graphics::drawn(), file.value());
   ASSERT_TRUE(written) << written.reason();
   const harness::svg_outline outline = harness::parse_svg(path);
   const harness::rgb_picture rendering = harness::render_svg(path, graphics::width, graphics::height);

@@ -32,19 +32,33 @@ struct presenter {
   bool managed = false;           // a window manager looks after the window
   bool wayland = false;           // the window is Wayland's own (wayland.h), not SDL's
   std::string x11_failure;        // why X11 could not be opened, when Wayland is tried after it
+  showing show_outside = nullptr; // how a message shows a value of the environment
   scaled_picture scaled;          // the picture at the window surface's size
 };
 
 presenter p;
 
-std::string sdl_failure(const char* what) {
-  std::string reason = SDL_GetError();
-  return reason.empty() ? std::string(what) : std::string(what) + ": " + reason;
-}
-
 bool is_set(const char* name) {
   const char* value = std::getenv(name);
   return value && *value;
+}
+
+// A variable's value as a message shows it; "" when it is not set.
+std::string shown_value(const char* name) {
+  const char* value = std::getenv(name);
+  return value ? p.show_outside(value) : "";
+}
+
+// SDL's reason, which names a driver it lacks by SDL_VIDEODRIVER's value: that is shown as
+// outside input too.
+std::string sdl_failure(const char* what) {
+  std::string reason = SDL_GetError();
+  if (is_set("SDL_VIDEODRIVER")) {
+    const std::string named = std::getenv("SDL_VIDEODRIVER"), shown = shown_value("SDL_VIDEODRIVER");
+    for (std::size_t at = reason.find(named); at != std::string::npos; at = reason.find(named, at + shown.size()))
+      reason.replace(at, named.size(), shown);
+  }
+  return reason.empty() ? std::string(what) : std::string(what) + ": " + reason;
 }
 
 // ---- what went wrong ---------------------------------------------------------------------
@@ -73,7 +87,7 @@ std::string cannot_open(const std::string& drivers) {
     if (!s.asked) continue;
     const bool set = is_set(s.variable);
     which += (which.empty() ? "" : " or ") + std::string(s.display) +
-             (set ? std::string(" \"") + std::getenv(s.variable) + "\"" : "");
+             (set ? " \"" + shown_value(s.variable) + "\"" : "");
     if (set) server += (server.empty() ? "" : " or ") + std::string(s.server);
     else unset += (unset.empty() ? "" : " nor ") + std::string(s.variable);
   }
@@ -93,7 +107,7 @@ std::string cannot_open(const std::string& drivers) {
 // and libwayland's default tried instead), and the detail.
 std::string cannot_open_wayland(const std::string& detail) {
   const std::string which = is_set("WAYLAND_DISPLAY")
-                                ? "the Wayland display \"" + wayland::display_name() + "\""
+                                ? "the Wayland display \"" + p.show_outside(wayland::display_name()) + "\""
                                 : "the Wayland display: WAYLAND_DISPLAY is not set, and at its default \"" +
                                       wayland::display_name() + "\"";
   return "cannot open " + which + ": " + detail + " " + way_out;
@@ -215,6 +229,20 @@ window_news drain_events(bool& repaint) {
   }
 }
 
+// ---- what the libraries start -------------------------------------------------------------
+
+// SDL connects to the D-Bus session bus as its video starts (SDL_Init, whatever the driver),
+// and so does libdecor's plugin as the Wayland window gets its decorations (for the cursor
+// settings); the picture needs the bus for nothing. Where no bus address is set, libdbus falls
+// back to "autolaunch:", which runs dbus-launch: it talks to the X server that DISPLAY names
+// (hanging on one that does not answer) and leaves itself and a bus daemon behind, holding the
+// terminal's and an ssh session's descriptors open. So, without an address, the libraries get
+// one at which there is no bus (/dev/null is no socket): they go on without it at once. An
+// address that is set is the user's bus, and stays.
+void keep_libraries_from_launching_a_bus() {
+  if (!is_set("DBUS_SESSION_BUS_ADDRESS")) setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/dev/null", 1);
+}
+
 }  // namespace
 
 support::result<display_choice> find_display() {
@@ -228,7 +256,9 @@ support::result<display_choice> find_display() {
   return display_choice{x11 ? (wayland ? "x11,wayland" : "x11") : "wayland", false};
 }
 
-support::result<void> open_display(const display_choice& choice, ending end) {
+support::result<void> open_display(const display_choice& choice, ending end, showing shown) {
+  p.show_outside = shown;
+  keep_libraries_from_launching_a_bus();
   if (choice.drivers == "wayland") {
     p.wayland = true;
     return {};
@@ -237,23 +267,26 @@ support::result<void> open_display(const display_choice& choice, ending end) {
   if (!choice.by_name) SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "x11", SDL_HINT_OVERRIDE);
   // Ctrl-C and SIGTERM stay the console's: it restores the terminal.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  const bool x11_first = choice.drivers.rfind("x11", 0) == 0;
-  if (x11_first) {
-    x11::handle_errors(end);  // never Xlib's own handlers, which dump and exit
-    // SDL makes a display of every screen, all at (0, 0), and would put the window on the
-    // first; the screen that DISPLAY names is the only one SDL sees without XRandR.
-    if (x11::named_screen(std::getenv("DISPLAY")) != 0) SDL_SetHint(SDL_HINT_VIDEO_X11_XRANDR, "0");
-  }
-  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-    std::string why = cannot_open(choice.drivers);
-    // X11 first, then Wayland, when both are there.
+  // X11 first, then Wayland, when both are there.
+  auto x11_failed = [&](std::string why) -> support::result<void> {
     if (!choice.by_name && is_set("WAYLAND_DISPLAY")) {
       p.wayland = true;
       p.x11_failure = std::move(why);
       return {};
     }
     return support::failed(why);
+  };
+  const bool x11_first = choice.drivers.rfind("x11", 0) == 0;
+  if (x11_first && !x11::answers())
+    return x11_failed("cannot open the X display \"" + shown_value("DISPLAY") + "\": " + x11::no_answer + " " +
+                      way_out);
+  if (x11_first) {
+    x11::handle_errors(end);  // never Xlib's own handlers, which dump and exit
+    // SDL makes a display of every screen, all at (0, 0), and would put the window on the
+    // first; the screen that DISPLAY names is the only one SDL sees without XRandR.
+    if (x11::named_screen(std::getenv("DISPLAY")) != 0) SDL_SetHint(SDL_HINT_VIDEO_X11_XRANDR, "0");
   }
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) return x11_failed(cannot_open(choice.drivers));
   const char* driver = SDL_GetCurrentVideoDriver();
   driver = driver ? driver : "";
   if (x11_first) x11::handle_errors(end);  // over the safety net SDL put in place

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "support/result.h"
 #include "surface.h"
@@ -30,11 +31,17 @@ support::result<display_choice> find_display();
 /// that cannot go on. Must not return.
 using ending = void (*)(const char* message);
 
+/// How a message shows a value from outside (an environment variable's): escaped and cut as
+/// the program shows outside input, in the text the message is written in. The window knows
+/// nothing of where its messages go; its caller does.
+using showing = std::string (*)(std::string_view value);
+
 /// Opens the display through the first of the chosen drivers that works (X11 through SDL;
 /// Wayland is opened with its window, by open_window); a connection that breaks later ends the
 /// program through `end`. Fails with the reason (the display named, and what to check) when
-/// none opens.
-support::result<void> open_display(const display_choice& choice, ending end);
+/// none opens. Values of the environment in the reasons, here and in open_window's, are shown
+/// with `shown`.
+support::result<void> open_display(const display_choice& choice, ending end, showing shown);
 
 /// Creates the window, hidden, to present `picture`, which must outlive the window. Fails with
 /// the reason when the window cannot be made or drawn in, or, on Wayland, when the display

@@ -1,12 +1,17 @@
 #include "x11.h"
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 
 #include <SDL.h>
 #include <fcntl.h>
+#include <pthread.h>
 #include <unistd.h>
 #include <SDL_syswm.h>
 
@@ -72,6 +77,30 @@ int on_protocol_error(Display* display, XErrorEvent* e) {
   return 0;
 }
 
+// A connection tried on a thread of its own, and whether it has ended (answered or failed).
+struct connection_attempt {
+  std::mutex lock;
+  std::condition_variable ended;
+  bool done = false;
+  std::atomic<int> holders{2};  // the caller and the thread
+};
+
+void let_go(connection_attempt* a) {
+  if (a->holders.fetch_sub(1) == 1) delete a;
+}
+
+void* try_connection(void* attempt) {
+  auto* a = static_cast<connection_attempt*>(attempt);
+  if (Display* d = XOpenDisplay(nullptr)) XCloseDisplay(d);
+  {
+    const std::lock_guard<std::mutex> held(a->lock);
+    a->done = true;
+  }
+  a->ended.notify_one();
+  let_go(a);
+  return nullptr;
+}
+
 }  // namespace
 
 void handle_errors(ending end) {
@@ -120,6 +149,28 @@ unopened why_not_opened() {
     return unopened::other;
   }
   return unopened::no_server;
+}
+
+bool answers() {
+  // Xlib has no timeout of its own: the connection is tried on a thread of its own, waited
+  // for here at most answer_ms. The attempt is shared by this call and the thread, and the
+  // one that lets go of it last frees it. (No std::thread or shared_ptr: nothing polymorphic
+  // is made, so that the sanitizers' check of such objects, which needs a descriptor of its
+  // own, stays quiet when the process has none left.)
+  auto* a = new connection_attempt;
+  pthread_t thread;
+  if (pthread_create(&thread, nullptr, try_connection, a) != 0) {
+    delete a;
+    return true;  // no thread to be had: SDL's own attempt is all there is
+  }
+  pthread_detach(thread);
+  bool came;
+  {
+    std::unique_lock<std::mutex> held(a->lock);
+    came = a->ended.wait_for(held, std::chrono::milliseconds(answer_ms), [&] { return a->done; });
+  }
+  let_go(a);
+  return came;
 }
 
 int named_screen(const char* display_name) {

@@ -51,6 +51,18 @@ bool window_destroyed(bool ask = false);
 /// 0x...)"); "" while there was none.
 const std::string& error();
 
+/// How long the X server that DISPLAY names has to answer a new connection, and what is said
+/// when it does not (the detail after "cannot open the X display "NAME": ").
+inline constexpr int answer_ms = 3000;
+inline constexpr const char* no_answer = "no answer within 3 seconds: is an X server running there?";
+
+/// Whether the X server that DISPLAY names answers a connection within answer_ms: a stopped
+/// server, or something at its port that takes the connection and says nothing, would have
+/// Xlib wait for ever, and SDL with it. False only when nothing answered in time; a display
+/// that cannot be opened at all is for SDL to fail on. The attempt that did not end is left
+/// to itself, and closes its connection if an answer comes later.
+bool answers();
+
 /// Why SDL could not open the X display.
 enum class unopened {
   no_server,    ///< no X server takes connections there

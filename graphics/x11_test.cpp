@@ -26,7 +26,7 @@ class X11Errors : public testing::Test {
     unsetenv("WAYLAND_DISPLAY");
     auto display = graphics::find_display();
     ASSERT_TRUE(display) << display.reason();
-    auto opened = graphics::open_display(display.value(), lost);
+    auto opened = graphics::open_display(display.value(), lost, [](std::string_view value) { return std::string(value); });
     ASSERT_TRUE(opened) << opened.reason();
     auto window = graphics::open_window(picture);
     ASSERT_TRUE(window) << window.reason();

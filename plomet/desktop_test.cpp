@@ -63,7 +63,17 @@ struct plomet_at_first_wait {
 
 // ---- over ssh -----------------------------------------------------------------------------
 
-class PlometOverSsh : public testing::TestWithParam<const char*> {};
+// How ssh is run: the X11 forwarding it asks for, and whether the command there has a terminal
+// of its own or ssh's pipes, as when the point comes from a pipe.
+struct over_ssh {
+  const char* name;
+  const char* forwarding;  // "-X" untrusted, "-Y" trusted
+  bool terminal;
+};
+
+void PrintTo(const over_ssh& o, std::ostream* os) { *os << o.name; }
+
+class PlometOverSsh : public testing::TestWithParam<over_ssh> {};
 
 TEST_P(PlometOverSsh, DrawsTheSceneAndEndsWithStatusZero) {
   // A server that lets in only clients with its cookie, as a desktop's does: ssh -X then asks
@@ -72,10 +82,12 @@ TEST_P(PlometOverSsh, DrawsTheSceneAndEndsWithStatusZero) {
   ASSERT_TRUE(x.ok()) << "Xvfb did not start";
   harness::sshd server;
   ASSERT_TRUE(server.ok()) << server.log();
+  // The session has no D-Bus session bus, as ssh sessions often have none; plomet's status is
+  // said at the end, so that its end and ssh's are told apart.
   std::string command = "env";
   for (const std::string& e : plomet_env) command += " " + e;
-  command += std::string(" ") + PLOMET;
-  plomet_at_first_wait p(x, "/usr/bin/ssh", server.ssh_args(GetParam(), command));
+  command += std::string(" ") + PLOMET + "; status=$?; echo plomet-status $status; exit $status";
+  plomet_at_first_wait p(x, "/usr/bin/ssh", server.ssh_args(GetParam().forwarding, command, GetParam().terminal));
   if (HasFatalFailure()) return;
   for (const harness::probe& layer : harness::layer_probes) {
     x.press_key(p.window);
@@ -83,12 +95,17 @@ TEST_P(PlometOverSsh, DrawsTheSceneAndEndsWithStatusZero) {
         << layer.x << "," << layer.y << "\n" << p.session->output();
   }
   x.press_key(p.window);
-  EXPECT_EQ(p.session->wait_end(), 0) << p.session->output();
+  ASSERT_TRUE(p.session->wait_for("plomet-status 0")) << p.session->output();
+  // Nothing that the run started holds the session open: ssh returns as plomet ends.
+  EXPECT_EQ(p.session->wait_end(3000), 0) << "ssh did not return\n" << p.session->output();
   EXPECT_EQ(p.session->output().find("plomet:"), std::string::npos) << p.session->output();
 }
 
-INSTANTIATE_TEST_SUITE_P(Forwarding, PlometOverSsh, testing::Values("-X", "-Y"),
-                         [](const auto& p) { return std::string(p.param[1] == 'X' ? "Untrusted" : "Trusted"); });
+INSTANTIATE_TEST_SUITE_P(Forwarding, PlometOverSsh,
+                         testing::Values(over_ssh{"Untrusted", "-X", true}, over_ssh{"Trusted", "-Y", true},
+                                         over_ssh{"UntrustedWithoutATerminal", "-X", false},
+                                         over_ssh{"TrustedWithoutATerminal", "-Y", false}),
+                         [](const auto& p) { return std::string(p.param.name); });
 
 // ---- under a window manager ---------------------------------------------------------------
 

@@ -5,7 +5,6 @@
 #include <filesystem>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -79,9 +78,10 @@ TEST(Plomet, WithoutADisplaySaysSoAsksNothingAndEndsWithStatusOne) {
 TEST(Plomet, ADisplayThatCannotBeOpenedIsNamedWithTheWayOut) {
   // No X server runs on display 65000, nor a Wayland compositor on a socket of that name (in
   // a folder where such sockets are looked for).
+  const std::string cut = std::string(40, 'w') + "...";
   struct {
     std::vector<std::string> env;
-    const char* text;
+    std::string text;
   } cases[] = {
       {{"DISPLAY=:65000", "WAYLAND_DISPLAY="},
        "cannot open the X display \":65000\": is an X server running there?"},
@@ -93,6 +93,27 @@ TEST(Plomet, ADisplayThatCannotBeOpenedIsNamedWithTheWayOut) {
        "compositor running there?"},
       {{"SDL_VIDEODRIVER=x11", "DISPLAY="}, "cannot open the X display: DISPLAY is not set"},
       {{"SDL_VIDEODRIVER=foo"}, "cannot open the display: foo not available"},
+      // The values are outside input like any other, escaped and cut: a line feed or an escape
+      // sequence would break the line or drive the terminal, and a long value would make the
+      // line a page.
+      {{"DISPLAY=:65000\n", "WAYLAND_DISPLAY="},
+       "cannot open the X display \":65000\\x0a\": is an X server running there?"},
+      {{"DISPLAY=\x1b[31m:65000", "WAYLAND_DISPLAY="},
+       "cannot open the X display \"\\x1b[31m:65000\": is an X server running there?"},
+      {{"DISPLAY=" + std::string(200, 'w'), "WAYLAND_DISPLAY="},
+       "cannot open the X display \"" + cut + "\": is an X server running there?"},
+      {{"DISPLAY=", "WAYLAND_DISPLAY=none\n"},
+       "cannot open the Wayland display \"none\\x0a\": is a Wayland compositor running there?"},
+      {{"DISPLAY=", "WAYLAND_DISPLAY=\x1b[31mnone"},
+       "cannot open the Wayland display \"\\x1b[31mnone\": is a Wayland compositor running there?"},
+      {{"DISPLAY=", "WAYLAND_DISPLAY=" + std::string(200, 'w')},
+       "cannot open the Wayland display \"" + cut + "\": is a Wayland compositor running there?"},
+      // Shown in the output's character set, as the rest of the line.
+      {{"DISPLAY=:\xd0\xb6", "WAYLAND_DISPLAY=", "LC_ALL=C.UTF-8"},
+       "cannot open the X display \":\xd0\xb6\": is an X server running there?"},
+      {{"SDL_VIDEODRIVER=foo\n"}, "cannot open the display: foo\\x0a not available"},
+      {{"SDL_VIDEODRIVER=\x1b[31mfoo"}, "cannot open the display: \\x1b[31mfoo not available"},
+      {{"SDL_VIDEODRIVER=" + std::string(200, 'w')}, "cannot open the display: " + cut + " not available"},
   };
   // Where libwayland looks for its default display, wayland-0: nowhere that has one.
   const std::string runtime = std::filesystem::temp_directory_path() / ("runtime-" + std::to_string(getpid()));
@@ -103,7 +124,7 @@ TEST(Plomet, ADisplayThatCannotBeOpenedIsNamedWithTheWayOut) {
     c.env.insert(c.env.end(),
                  {"LC_ALL=C", "SDL_VIDEODRIVER=", "XDG_RUNTIME_DIR=" + runtime, "ASAN_OPTIONS=detect_leaks=0"});
     auto o = run(PLOMET, "1 1\n", c.env);
-    EXPECT_EQ(o.out, std::string("Graphics error: ") + c.text +
+    EXPECT_EQ(o.out, "Graphics error: " + c.text +
                          " (xvfb-run gives a virtual X server; SDL_VIDEODRIVER=dummy runs without a display)\n"
                          "Press any key to halt:");
     EXPECT_EQ(o.status, 1);
@@ -284,12 +305,16 @@ TEST(PlometPicture, ThatCannotBeCreatedIsReportedBeforeAnythingIsAskedWithStatus
       {"/nonexistent-directory/scene", "No such file or directory"},
       {std::filesystem::temp_directory_path().string(), "Is a directory"},
       {file + "/scene", "Not a directory"},
+      // A name is shown whole, however long, its controls escaped.
+      {"/nonexistent-directory/a-name-of-more-than-forty-bytes-\t-and-a-tab/scene.png", "No such file or directory"},
   };
   for (const auto& c : cases)
     for (const char* option : {"--png", "--svg"}) {
       auto o = run(PLOMET, "1.3 2.7\n1234567", headless, {option, c.path});
       EXPECT_EQ(o.status, 3) << option << " " << c.path;
-      EXPECT_EQ(o.err, "plomet: cannot write the picture to " + c.path + ": " + c.reason + "\n");
+      std::string shown = c.path;
+      if (const std::size_t tab = shown.find('\t'); tab != std::string::npos) shown.replace(tab, 1, "\\x09");
+      EXPECT_EQ(o.err, "plomet: cannot write the picture to " + shown + ": " + c.reason + "\n");
       EXPECT_EQ(o.out, "") << "nothing asked";
     }
   std::remove(file.c_str());
@@ -334,15 +359,8 @@ TEST(PlometPicture, ThatCannotBeWrittenLeavesTheTerminalAsItWas) {
 
 TEST(PlometPicture, OnAFullDiskKeepsTheOldFilesAndLeavesNothingBeside) {
   // A tmpfs of 256 KiB, mounted in a mount namespace of its own, so that nobody else sees it
-  // and it goes with the shell; filled before plomet runs. A user who is not root makes the
-  // mount namespace inside a user namespace of its own, where it may mount.
-  std::vector<std::string> own = {"--mount", "--propagation", "private"};
-  if (geteuid() != 0) own.insert(own.begin(), "--map-root-user");
-  auto with = [&own](std::vector<std::string> command) {
-    command.insert(command.begin(), own.begin(), own.end());
-    return command;
-  };
-  auto can = run("/usr/bin/unshare", "", {}, with({"/bin/true"}));
+  // and it goes with the shell; filled before plomet runs.
+  auto can = run("/usr/bin/unshare", "", {}, harness::in_mount_namespace({"/bin/true"}));
   if (can.status != 0) GTEST_SKIP() << "no mount namespace here: " << can.err;
   std::string folder = scratch("full-XXXXXX");
   ASSERT_NE(mkdtemp(folder.data()), nullptr);
@@ -352,7 +370,8 @@ TEST(PlometPicture, OnAFullDiskKeepsTheOldFilesAndLeavesNothingBeside) {
       "cat /dev/zero > \"$0/fill\" 2> /dev/null\n"
       "\"$1\" --png \"$0/scene.png\" --svg \"$0/scene.svg\" > /dev/null\n"
       "echo status $?; ls -A \"$0\"; cat \"$0/scene.png\" \"$0/scene.svg\" | head -c 64\n";
-  auto o = run("/usr/bin/unshare", "1.3 2.7\n1234567", headless, with({"/bin/sh", "-c", script, folder, PLOMET}));
+  auto o = run("/usr/bin/unshare", "1.3 2.7\n1234567", headless,
+               harness::in_mount_namespace({"/bin/sh", "-c", script, folder, PLOMET}));
   std::filesystem::remove(folder);
   if (o.out == "cannot mount\n") GTEST_SKIP() << o.err;
   EXPECT_EQ(o.out, "status 3\nfill\nscene.png\nscene.svg\nold pngold svg");

@@ -7,6 +7,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
+#include <ostream>
+#include <string>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -212,13 +215,18 @@ TEST_F(PlometWindow, KeysTypedInAQuickBurstAllCount) {
   EXPECT_EQ(session->wait_end(2000), 0) << session->output();
 }
 
+// The fixture's run keeps the picture: closed before the seventh key, it has none to keep.
+const char* const not_kept = "plomet: the window was closed before the seventh key: no picture was written";
+
 TEST_F(PlometWindow, ClosingTheWindowEndsTheProgramAtOnce) {
   for (int k = 0; k < 3; ++k) x.press_key(window);
   EXPECT_TRUE(pixel_becomes(220, 310, 0xAA00AA));
   const auto start = std::chrono::steady_clock::now();
   x.close(window);
-  EXPECT_EQ(session->wait_end(2000), 0) << session->output();
+  EXPECT_EQ(session->wait_end(2000), 4) << session->output();
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1000));
+  EXPECT_TRUE(session->wait_for(not_kept, 500)) << session->output();
+  EXPECT_FALSE(std::filesystem::exists(picture));
   EXPECT_TRUE(harness::same_mode(session->mode(), session->initial_mode()));
 }
 
@@ -228,9 +236,9 @@ TEST_F(PlometWindow, DestroyingTheWindowFromOutsideEndsTheProgramAsClosingItDoes
   auto destroyed = harness::run("/usr/bin/xdotool", "", {"DISPLAY=" + x.name()},
                                 {"windowclose", std::to_string(window)});
   ASSERT_EQ(destroyed.status, 0) << destroyed.err;
-  EXPECT_EQ(session->wait_end(2000), 0) << session->output();
+  EXPECT_EQ(session->wait_end(2000), 4) << session->output();
+  EXPECT_TRUE(session->wait_for(not_kept, 500)) << session->output();
   EXPECT_EQ(session->output().find("X Error"), std::string::npos) << session->output();
-  EXPECT_EQ(session->output().find("plomet:"), std::string::npos) << session->output();
   EXPECT_TRUE(harness::same_mode(session->mode(), session->initial_mode()));
 }
 
@@ -275,19 +283,91 @@ TEST(PlometWindowHidden, DestroyedWhileThePointIsAskedForEndsAsAClosedWindowAtTh
 TEST(PlometWindowless, WithoutADescriptorLeftItSaysSoNotThatNoServerRuns) {
   x_server x(1024, 768);
   ASSERT_TRUE(x.ok()) << "Xvfb did not start";
-  // Standard input, output and error, and one more: not enough for SDL's connections. What
-  // the test's runner left open is closed first.
-  const char* script =
-      "for fd in $(ls /proc/$$/fd); do [ \"$fd\" -gt 2 ] && eval \"exec $fd>&-\"; done; ulimit -n 4 && exec \"$0\"";
-  auto o = harness::run("/bin/bash", "1 1\n",
-                        {"LC_ALL=C", "DISPLAY=" + x.name(), "SDL_VIDEODRIVER=", "WAYLAND_DISPLAY=",
-                         "ASAN_OPTIONS=detect_leaks=0"},
-                        {"-c", script, PLOMET});
-  EXPECT_EQ(o.status, 1);
-  EXPECT_EQ(o.out, "Graphics error: cannot open the X display \"" + x.name() +
-                       "\": the program has no file descriptor left to connect with (Too many open files; "
-                       "ulimit -n raises the limit)\nPress any key to halt:")
-      << o.err;
+  // Standard input, output and error, and one more: not enough for SDL's connections. Nor two
+  // more where a picture file keeps one from the start: the run ends there, not after the
+  // seventh key. What the test's runner left open is closed first.
+  const std::string picture =
+      (std::filesystem::temp_directory_path() / (std::to_string(getpid()) + "-windowless.png")).string();
+  const struct {
+    const char* limit;
+    std::vector<std::string> args;
+  } cases[] = {{"4", {}}, {"5", {"--png", picture}}};
+  for (const auto& c : cases) {
+    const char* script =
+        "for fd in $(ls /proc/$$/fd); do [ \"$fd\" -gt 2 ] && eval \"exec $fd>&-\"; done; ulimit -n \"$1\" && shift && "
+        "exec \"$0\" \"$@\"";
+    std::vector<std::string> args = {"-c", script, PLOMET, c.limit};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    auto o = harness::run("/bin/bash", "1.3 2.7\n1234567",
+                          {"LC_ALL=C", "DISPLAY=" + x.name(), "SDL_VIDEODRIVER=", "WAYLAND_DISPLAY=",
+                           "ASAN_OPTIONS=detect_leaks=0"},
+                          args);
+    EXPECT_EQ(o.status, 1) << c.limit;
+    EXPECT_EQ(o.out, "Graphics error: cannot open the X display \"" + x.name() +
+                         "\": the program has no file descriptor left to connect with (Too many open files; "
+                         "ulimit -n raises the limit)\nPress any key to halt:")
+        << c.limit << " " << o.err;
+    EXPECT_FALSE(std::filesystem::exists(picture)) << c.limit;
+  }
 }
+
+// Something at the display that takes the connection and never answers: the X server stopped
+// (SIGSTOP), or a port that accepts and says nothing. With the X driver the program waits a
+// bounded time for the first answer, says so in the graphics error's form and ends with status
+// 1 after the key; with the dummy driver it never talks to it, and runs. No session bus is set,
+// as over ssh: a library that started one would talk to that display too.
+struct silent_display_case {
+  const char* name;
+  bool stopped_server;  // else a port that says nothing
+  bool dummy;           // SDL_VIDEODRIVER=dummy, else the X driver
+};
+
+void PrintTo(const silent_display_case& c, std::ostream* os) { *os << c.name; }
+
+class PlometAtADisplayThatDoesNotAnswer : public testing::TestWithParam<silent_display_case> {};
+
+TEST_P(PlometAtADisplayThatDoesNotAnswer, DoesNotHang) {
+  const silent_display_case& c = GetParam();
+  std::unique_ptr<x_server> server;
+  std::unique_ptr<harness::silent_display> port;
+  std::string display;
+  if (c.stopped_server) {
+    server = std::make_unique<x_server>(1024, 768);
+    ASSERT_TRUE(server->ok()) << "Xvfb did not start";
+    display = server->name();
+    server->stop_server();
+  } else {
+    port = std::make_unique<harness::silent_display>();
+    ASSERT_TRUE(port->ok()) << "no free display number on the loopback";
+    display = port->name();
+  }
+  const auto start = std::chrono::steady_clock::now();
+  // timeout(1) ends a program that hangs, so that the test fails instead of hanging too.
+  const harness::outcome o = harness::run(
+      "/usr/bin/timeout", c.dummy ? "1.3 2.7\n1234567" : "k",
+      {"LC_ALL=C", "DISPLAY=" + display, c.dummy ? "SDL_VIDEODRIVER=dummy" : "SDL_VIDEODRIVER=", "WAYLAND_DISPLAY=",
+       "DBUS_SESSION_BUS_ADDRESS=", "XDG_RUNTIME_DIR=", "ASAN_OPTIONS=detect_leaks=0"},
+      {"20", PLOMET});
+  const auto took = std::chrono::steady_clock::now() - start;
+  if (c.dummy) {
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_NE(o.out.find("p=0.000203%"), std::string::npos) << o.out;
+  } else {
+    EXPECT_EQ(o.status, 1) << o.err;
+    EXPECT_EQ(o.out, "Graphics error: cannot open the X display \"" + display +
+                         "\": no answer within 3 seconds: is an X server running there? (xvfb-run gives a "
+                         "virtual X server; SDL_VIDEODRIVER=dummy runs without a display)\nPress any key to halt:");
+  }
+  EXPECT_EQ(o.err, "");
+  EXPECT_LT(took, std::chrono::seconds(10));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, PlometAtADisplayThatDoesNotAnswer,
+    testing::Values(silent_display_case{"StoppedServer", true, false},
+                    silent_display_case{"SilentPort", false, false},
+                    silent_display_case{"StoppedServerDummyDriver", true, true},
+                    silent_display_case{"SilentPortDummyDriver", false, true}),
+    [](const auto& p) { return std::string(p.param.name); });
 
 }  // namespace

@@ -29,6 +29,13 @@ std::vector<std::string> environment_with(const std::vector<std::string>& overri
   return env;
 }
 
+std::vector<std::string> in_mount_namespace(const std::vector<std::string>& command) {
+  std::vector<std::string> args = {"--mount", "--propagation", "private"};
+  if (geteuid() != 0) args.insert(args.begin(), {"--user", "--map-root-user"});
+  args.insert(args.end(), command.begin(), command.end());
+  return args;
+}
+
 int status_of(int wait_status) {
   if (WIFEXITED(wait_status)) return WEXITSTATUS(wait_status);
   if (WIFSIGNALED(wait_status)) return 128 + WTERMSIG(wait_status);

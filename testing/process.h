@@ -39,6 +39,11 @@ outcome run_with_input_from(const std::string& program, const std::string& path,
 outcome run_with_long_input(const std::string& program, std::size_t count, char byte,
                             const std::string& then, const std::vector<std::string>& env = {});
 
+/// unshare(1)'s arguments that run `command` in a mount namespace of its own, where it may
+/// mount, unseen by the rest of the machine: for root a mount namespace alone; for another
+/// user one inside a user namespace of its own, in which it is root.
+std::vector<std::string> in_mount_namespace(const std::vector<std::string>& command);
+
 /// The environment of this process with `overrides` applied.
 std::vector<std::string> environment_with(const std::vector<std::string>& overrides);
 

@@ -1,16 +1,23 @@
 #include "sshd.h"
 
+#include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <thread>
 
 #include <fcntl.h>
+#include <grp.h>
 #include <netinet/in.h>
+#include <pty.h>
 #include <pwd.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -49,6 +56,56 @@ const char* user_name() {
   return pw ? pw->pw_name : "root";
 }
 
+// sshd hands a session's terminal to the user and the group "tty", with chown where the
+// terminal is not so already, and gives up on the terminal when chown fails. Only root may
+// give a file to a group it is not in, so an sshd run by a user fails wherever a new terminal
+// is not of that group from the start: where /dev/pts is mounted without gid=5, as in
+// containers and chroots. True when that is so here.
+bool terminal_needs_chown() {
+  if (getuid() == 0) return false;
+  const group* tty = getgrnam("tty");
+  if (!tty) return false;
+  int master = -1, slave = -1;
+  if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) return false;
+  struct stat st{};
+  const bool other_group = fstat(slave, &st) == 0 && st.st_gid != tty->gr_gid;
+  close(slave);
+  close(master);
+  return other_group;
+}
+
+// /etc/group without the group "tty": with it, sshd leaves a terminal in the group it was
+// made with, its owner the user as it must be. The path of the copy in `dir`.
+std::string groups_without_tty(const std::string& dir) {
+  std::ifstream in("/etc/group");
+  const std::string path = dir + "/group";
+  std::ofstream out(path);
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind("tty:", 0) != 0) out << line << "\n";
+  return path;
+}
+
+bool write_file(const char* path, const std::string& text) {
+  const int fd = open(path, O_WRONLY);
+  if (fd < 0) return false;
+  const bool written = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+  close(fd);
+  return written;
+}
+
+// In the child that becomes sshd: a user namespace of its own, in which the user is itself
+// (the same ids inside and out), and a mount namespace in which `groups` is /etc/group. Nothing
+// outside the process sees either. Says on standard error (sshd's log) what failed.
+void use_group_file(const std::string& groups, const std::string& uid_map, const std::string& gid_map) {
+  const char* failed = nullptr;
+  if (unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) failed = "unshare";
+  else if (!write_file("/proc/self/setgroups", "deny")) failed = "setgroups";
+  else if (!write_file("/proc/self/uid_map", uid_map) || !write_file("/proc/self/gid_map", gid_map)) failed = "id maps";
+  else if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) failed = "private mounts";
+  else if (mount(groups.c_str(), "/etc/group", nullptr, MS_BIND, nullptr) != 0) failed = "bind mount";
+  if (failed) std::fprintf(stderr, "test harness: no private group file for sshd (%s: %s)\n", failed, std::strerror(errno));
+}
+
 }  // namespace
 
 sshd::sshd() {
@@ -64,6 +121,7 @@ sshd::sshd() {
   // sshd run by root separates its privileges into this folder, which a machine that never
   // started the ssh service lacks.
   if (getuid() == 0) mkdir("/run/sshd", 0755);
+  if (terminal_needs_chown()) groups_ = groups_without_tty(dir_);
   for (int attempt = 0; attempt < 10 && !ok(); ++attempt) start(free_port());
 }
 
@@ -88,6 +146,8 @@ bool sshd::start(int port) {
       << "PrintLastLog no\n";
   std::ofstream(dir_ + "/known_hosts") << "[127.0.0.1]:" << port << " " << read_file(dir_ + "/host_key.pub");
   const std::string log = dir_ + "/sshd.log";
+  const std::string uid_map = std::to_string(getuid()) + " " + std::to_string(getuid()) + " 1\n";
+  const std::string gid_map = std::to_string(getgid()) + " " + std::to_string(getgid()) + " 1\n";
   pid_ = fork();
   if (pid_ == 0) {
     const int devnull = open("/dev/null", O_RDWR);
@@ -95,6 +155,7 @@ bool sshd::start(int port) {
     dup2(devnull, 0);
     dup2(out, 1);
     dup2(out, 2);
+    if (!groups_.empty()) use_group_file(groups_, uid_map, gid_map);
     const std::string config = dir_ + "/sshd_config";
     execl("/usr/sbin/sshd", "/usr/sbin/sshd", "-D", "-e", "-f", config.c_str(), static_cast<char*>(nullptr));
     _exit(127);
@@ -125,12 +186,13 @@ sshd::~sshd() {
 
 std::string sshd::log() const { return read_file(dir_ + "/sshd.log"); }
 
-std::vector<std::string> sshd::ssh_args(const std::string& forwarding, const std::string& command) const {
+std::vector<std::string> sshd::ssh_args(const std::string& forwarding, const std::string& command,
+                                        bool terminal) const {
   return {"-F", "/dev/null", "-p", std::to_string(port_), "-i", dir_ + "/user_key",
           "-o", "IdentitiesOnly=yes", "-o", "UserKnownHostsFile=" + dir_ + "/known_hosts",
           "-o", "StrictHostKeyChecking=yes", "-o", "BatchMode=yes",
           "-o", "XAuthLocation=/usr/bin/xauth", "-o", "LogLevel=ERROR",
-          "-tt", forwarding, std::string(user_name()) + "@127.0.0.1", command};
+          terminal ? "-tt" : "-T", forwarding, std::string(user_name()) + "@127.0.0.1", command};
 }
 
 }  // namespace harness

@@ -1,6 +1,7 @@
 // An ssh server of the test's own on the loopback, with X11 forwarding, and the ssh command
 // that logs in to it: its own host key, an authorized key made for it, a port of its own, and
-// nothing of the machine's ssh configuration.
+// nothing of the machine's ssh configuration. Run by a user rather than root, where sshd could
+// not hand a session its terminal, it reads a group file of its own (see sshd.cpp).
 #pragma once
 
 #include <string>
@@ -23,12 +24,15 @@ class sshd {
   std::string log() const;
 
   /// The arguments of ssh (after the program's name) that run `command` there as this user,
-  /// with a terminal, and X11 forwarding as `forwarding` asks ("-X" untrusted, "-Y" trusted).
-  std::vector<std::string> ssh_args(const std::string& forwarding, const std::string& command) const;
+  /// with X11 forwarding as `forwarding` asks ("-X" untrusted, "-Y" trusted), and with a
+  /// terminal of its own there, or with ssh's standard descriptors as its own (pipes).
+  std::vector<std::string> ssh_args(const std::string& forwarding, const std::string& command,
+                                    bool terminal = true) const;
 
  private:
   bool start(int port);
   std::string dir_;
+  std::string groups_;  // the group file sshd reads instead of /etc/group, or "" for none
   pid_t pid_ = -1;
   int port_ = 0;
 };

@@ -13,7 +13,9 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <poll.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -106,7 +108,17 @@ x_server::~x_server() {
   if (!authority_.empty()) unlink(authority_.c_str());
 }
 
+void x_server::stop_server() {
+  if (pid_ > 0 && kill(pid_, SIGSTOP) == 0) stopped_ = true;
+}
+
+void x_server::resume_server() {
+  if (stopped_) kill(pid_, SIGCONT);
+  stopped_ = false;
+}
+
 void x_server::kill_server() {
+  resume_server();  // closing the connection waits for the server's answer
   if (display_) XCloseDisplay(display_);
   display_ = nullptr;
   if (pid_ <= 0) return;
@@ -349,6 +361,29 @@ std::vector<std::uint32_t> x_server::pixels(Window w, int x, int y, int width, i
       rgb.push_back(static_cast<std::uint32_t>(XGetPixel(image, px, py)) & 0xFFFFFF);
   XDestroyImage(image);
   return rgb;
+}
+
+silent_display::silent_display() {
+  // Display N is TCP port 6000 + N. The kernel completes each connection into the listening
+  // queue, which nobody reads: the client's setup request is taken, and never answered.
+  for (int number = 100; number < 1000 && socket_ < 0; ++number) {
+    const int s = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (s < 0) return;
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.sin_port = htons(static_cast<std::uint16_t>(6000 + number));
+    if (bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 && listen(s, 16) == 0) {
+      socket_ = s;
+      name_ = "127.0.0.1:" + std::to_string(number);
+    } else {
+      ::close(s);
+    }
+  }
+}
+
+silent_display::~silent_display() {
+  if (socket_ >= 0) ::close(socket_);
 }
 
 }  // namespace harness

@@ -39,6 +39,10 @@ class x_server {
   const std::string& name() const { return name_; }
   /// Ends the server at once, as when it crashes or is shut down.
   void kill_server();
+  /// Stops the server (SIGSTOP): it still takes connections and answers nothing, until
+  /// resume_server. Nothing else of this object may be called meanwhile but kill_server.
+  void stop_server();
+  void resume_server();
 
   /// The file with the cookie, for XAUTHORITY; "" for a server that asks for none.
   const std::string& authority() const { return authority_; }
@@ -101,9 +105,28 @@ class x_server {
  private:
   void start(int width, int height, int depth, options o);
   pid_t pid_ = -1;
+  bool stopped_ = false;
   std::string name_;
   std::string authority_;
   Display* display_ = nullptr;
+};
+
+/// A port on the loopback where an X server would take connections for a display, and
+/// something that takes them there and never says anything: name() is its DISPLAY, as
+/// "127.0.0.1:N". ok() tells whether a free display number was found.
+class silent_display {
+ public:
+  silent_display();
+  ~silent_display();
+  silent_display(const silent_display&) = delete;
+  silent_display& operator=(const silent_display&) = delete;
+
+  bool ok() const { return socket_ >= 0; }
+  const std::string& name() const { return name_; }
+
+ private:
+  int socket_ = -1;
+  std::string name_;
 };
 
 }  // namespace harness
