@@ -5,18 +5,8 @@
 # down, that do not exist yet, each on a line of PREFIX/share/doc/quindle/made-folders (kept
 # from an earlier install into the same PREFIX).
 # Usage: install.sh BUILD PREFIX
-set -eu
-build=$1 prefix=$2
-case $prefix in
-  /*) ;;
-  *) prefix=$(pwd)/$prefix ;;
-esac
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-# The folders of the install, as a staged copy of it has them, and the folders above PREFIX
-# that do not exist.
-DESTDIR=$work/stage cmake --install "$build" --prefix "$prefix" > "$work/log" 2>&1 ||
-  { cat "$work/log"; exit 1; }
+. "$(dirname "$0")/stage.sh"
+# The folders of the install, and the folders above PREFIX that do not exist.
 (cd "$work/stage" && find . -type d) | sed 's/^\.//' | grep . > "$work/folders"
 above=$prefix
 while above=$(dirname "$above") && [ "$above" != / ] && [ ! -d "$above" ]; do
@@ -26,5 +16,4 @@ while IFS= read -r folder; do
   [ -d "$folder" ] || echo "$folder"
 done < "$work/folders" > "$work/made"
 cmake --install "$build" --prefix "$prefix" --strip
-record=$(cd "$work/stage" && find . -type d -path '*/share/doc/quindle' | sed 's/^\.//')/made-folders
-cat "$work/made" >> "$record"
+cat "$work/made" >> "$docdir/made-folders"

@@ -5,16 +5,7 @@
 # documentation folder) are removed where they are empty, and that documentation folder too.
 # Folders that were there before the install (bin, share/man/man1 of /usr/local) stay.
 # Usage: uninstall.sh BUILD PREFIX
-set -eu
-build=$1 prefix=$2
-case $prefix in
-  /*) ;;
-  *) prefix=$(pwd)/$prefix ;;
-esac
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-DESTDIR=$work/stage cmake --install "$build" --prefix "$prefix" > "$work/log" 2>&1 ||
-  { cat "$work/log"; exit 1; }
+. "$(dirname "$0")/stage.sh"
 (cd "$work/stage" && find . ! -type d) | sort > "$work/files"
 removed=0
 while IFS= read -r staged; do
@@ -25,7 +16,6 @@ while IFS= read -r staged; do
     removed=$((removed + 1))
   fi
 done < "$work/files"
-docdir=$(cd "$work/stage" && find . -type d -path '*/share/doc/quindle' | sed 's/^\.//')
 made=
 if [ -f "$docdir/made-folders" ]; then
   made=$(sort -r "$docdir/made-folders")
