@@ -17,7 +17,8 @@
 #  3. The package made in 1, in a fresh root that has man-db: `apt-get install ./quindle_*.deb`
 #     at a terminal (tmux) finishes without a key, so it asked nothing; both programs run and
 #     man shows their pages at the terminal; `apt-get purge quindle` and `apt-get autoremove
-#     --purge` leave the root as it was before the install, but for apt's and dpkg's records.
+#     --purge` leave the root as it was before the install, but for apt's and dpkg's records
+#     and the system users that packages pulled in added, which Debian keeps.
 # Prints the time of each step and what the package pulled in. Run as root; it downloads the
 # base system and every package (about 1 GB; the roots share one cache of them), so it is not
 # part of CI.
@@ -227,6 +228,7 @@ else
   whole='find / -xdev \( -path /proc -o -path /dev -o -path /tmp -o -path /run \) -prune -o -printf "%y %p\n" | LC_ALL=C sort
          find /etc -xdev -type f -print0 | xargs -0 sha256sum | LC_ALL=C sort -k 2'
   enter "$root" root "$whole" > "$work/package-before.listing"
+  cp "$root/etc/passwd" "$work/package-before.passwd"
   # At a terminal, with nothing typed: a question would wait until the time is up.
   echo "apt-get install -y ./$(basename "$deb") > /root/install.log 2>&1" > "$root/root/install.sh"
   start=$(seconds)
@@ -256,14 +258,16 @@ USE
   step package-purge root 'apt-get purge -y -q quindle && apt-get autoremove --purge -y -q' < /dev/null
   check "apt-get purge and autoremove --purge end with status 0" [ "$status" = 0 ]
   enter "$root" root "$whole" > "$work/package-after.listing"
-  # What apt and dpkg keep of what they did, and the backups that the shadow tools make of the
-  # files they change (when the users of the packages pulled in are added and removed).
-  records='^[a-z] /var/(log|cache/apt|lib/apt|lib/dpkg|cache/debconf|cache/ldconfig)/|^[a-z] /etc/(passwd|group|shadow|gshadow)-$'
-  diff <(grep -Ev "$records" "$work/package-before.listing" | grep -v '/etc/ld.so.cache$') \
-       <(grep -Ev "$records" "$work/package-after.listing" | grep -v '/etc/ld.so.cache$') > "$work/package-left.diff"
+  # What apt and dpkg keep of what they did; the accounts, which are looked at apart.
+  records='^[a-z] /var/(log|cache/apt|lib/apt|lib/dpkg|cache/debconf|cache/ldconfig)/|/etc/(passwd|group|shadow|gshadow)-?$|/etc/ld.so.cache$'
+  diff <(grep -Ev "$records" "$work/package-before.listing") <(grep -Ev "$records" "$work/package-after.listing") \
+    > "$work/package-left.diff"
   check "purge and autoremove --purge left nothing (package-left.diff):
 $(head -30 "$work/package-left.diff")" [ ! -s "$work/package-left.diff" ]
-  echo "  kept by the shadow tools: $(diff "$work/package-before.listing" "$work/package-after.listing" |
-    grep -E '^> [a-z] /etc/[a-z]+-$' | sed 's/^> . //' | tr '\n' ' ')"
+  # Debian keeps the system users that packages add when they are purged; none is a login.
+  left=$(diff "$work/package-before.passwd" "$root/etc/passwd" | sed -n 's/^> //p')
+  check "purge left no account but system users: $left" [ -z "$(grep . <<<"$left" | grep -v ':/usr/sbin/nologin$')" ]
+  check "purge took no account away" lacks '^<' <(diff "$work/package-before.passwd" "$root/etc/passwd")
+  echo "  system users left by the packages pulled in (Debian keeps them): $(cut -d: -f1 <<<"$left" | tr '\n' ' ')"
 fi
 summary "setup check"
