@@ -106,8 +106,7 @@ bench: deps-test
 docs: deps-plomet
 	@$(call configure,plomet)
 	@$(call build_targets,plomet)
-	printf '1.3 2.7\n1234567' | SDL_VIDEODRIVER=dummy $(BUILD)/plomet/plomet --png docs/plomet.png \
-	  --svg docs/plomet.svg > /dev/null
+	sh docs/pictures.sh $(BUILD)/plomet/plomet docs
 
 # The package holds what the build's `all` makes; the tests only when they are switched on.
 deb: deps-deb
@@ -134,7 +133,7 @@ uninstall: deps-plomet
 # (docs/setup.md). Opt-in, not part of CI: it downloads a base system and every package.
 # SETUP_CHECK_FOLDER, when given, keeps the roots there.
 setup-check: deps-setup-check
-	bash testing/setup_check.sh $(SETUP_CHECK_FOLDER)
+	bash testing/setup/setup_check.sh $(SETUP_CHECK_FOLDER)
 
 clean:
 	rm -rf $(BUILD)

@@ -6,7 +6,7 @@
 
 #include "graphics/console_link.h"
 #include "graphics/graphics.h"
-#include "graphics/window.h"
+#include "graphics/window/window.h"
 #include "plomet/graph.h"
 #include "plomet/scene_fixture.h"
 

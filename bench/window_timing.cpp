@@ -20,10 +20,10 @@
 #include <string>
 #include <vector>
 
-#include "testing/pty_session.h"
-#include "testing/scene_probes.h"
-#include "testing/weston.h"
-#include "testing/x_server.h"
+#include "testing/harness/pty_session.h"
+#include "testing/harness/scene_probes.h"
+#include "testing/harness/weston.h"
+#include "testing/harness/x_server.h"
 
 namespace {
 

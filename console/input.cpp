@@ -2,9 +2,23 @@
 
 #include <cerrno>
 
+#include <poll.h>
 #include <unistd.h>
 
 namespace console {
+namespace {
+
+// A terminal whose other side has gone (the terminal window closed, the line dropped) ends its
+// input, but the kernel says so in two ways: a read gives 0 once the terminal is hung up, and
+// EIO in the moment before, while the other side is closed and the hang-up is still on its
+// way. Either way poll says POLLHUP; an EIO without it (a read from a background job that may
+// not read, say) is a failure.
+bool hung_up(int fd) {
+  pollfd p{fd, POLLIN, 0};
+  return poll(&p, 1, 0) == 1 && (p.revents & POLLHUP);
+}
+
+}  // namespace
 
 // take() with nothing buffered: one read.
 taken byte_source::read_more(read_ahead ahead) {
@@ -19,7 +33,7 @@ taken byte_source::read_more(read_ahead ahead) {
       last_was_byte_ = true;
       return {taken::byte, buffer_[0]};
     }
-    if (r == 0) {
+    if (r == 0 || (errno == EIO && hung_up(fd_))) {
       ended_ = true;
       return {taken::end};
     }

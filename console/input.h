@@ -19,7 +19,8 @@ enum class read_ahead {
 struct taken {
   enum kind {
     byte,     ///< `value` is the next byte
-    end,      ///< the input has ended
+    end,      ///< the input has ended (a terminal too that has hung up, whichever way its read
+              ///< says so)
     failed,   ///< the read failed; `error` is its errno
     nothing,  ///< nothing yet: the descriptor is non-blocking (shared so by another program)
               ///< and has no byte now

@@ -160,8 +160,6 @@ void take_charge(const char* name) {
   std::atexit(clean_up_at_exit);
 }
 
-const char* program_name() { return self.name; }
-
 void close_at_exit(void (*close_window)()) { self.close_window = close_window; }
 
 void flush_output() {

@@ -16,9 +16,9 @@
 //   - plomet's main: --png and --svg naming one file (bad_input), a picture file
 //     that cannot be created, checked at start (through fail), and pictures that cannot be
 //     written at the end (cannot_write, after report_failure);
-//   - the X connection's I/O error handler (graphics/x11.cpp), which Xlib does not let
-//     return, through graphics/console_link's end_for_lost_display (no_graphics, end_now;
-//     before that is given to it, with its own _Exit);
+//   - the X connection's I/O error handler (graphics/window/x11/connection.cpp), which Xlib
+//     does not let return, through graphics/console_link's end_for_lost_display (no_graphics,
+//     end_now; before that is given to it, with its own _Exit);
 //   - the handlers of the ending signals, which end it by the signal itself;
 //   - take_charge, when not even /dev/null can be opened for a closed standard descriptor.
 // Everything else returns what happened, and its caller decides.
@@ -45,9 +45,6 @@ inline constexpr int unfinished = 4;    ///< the window closed before the pictur
 /// the terminal its settings back on Ctrl-C, SIGTERM, SIGHUP, SIGQUIT and around Ctrl-Z, and
 /// registers the clean-up at exit.
 void take_charge(const char* name);
-
-/// The name given to take_charge.
-const char* program_name();
 
 /// What closes the window at exit; it runs before the terminal gets its settings back.
 void close_at_exit(void (*close_window)());

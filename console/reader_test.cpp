@@ -73,7 +73,11 @@ INSTANTIATE_TEST_SUITE_P(
         point_case{"YOnALaterLineWithJunk", "1.3\n2.7 junk\nlater\n", 1.3f, 2.7f, "1.3\n2.7 junk\n"},
         point_case{"NoFinalLineFeed", "1.3 2.7", 1.3f, 2.7f, "1.3 2.7"},
         point_case{"NoFinalLineFeedAfterY", "1.3\n\t2.7", 1.3f, 2.7f, "1.3\n\t2.7"},
-        point_case{"JunkWithoutAFinalLineFeed", "1.3\n2.7 junk", 1.3f, 2.7f, "1.3\n2.7 junk"}),
+        point_case{"JunkWithoutAFinalLineFeed", "1.3\n2.7 junk", 1.3f, 2.7f, "1.3\n2.7 junk"},
+        // Line ends of CR LF, as a file from another system has them.
+        point_case{"CrLfLineEnds", "1.3\r\n2.7\r\nlater\r\n", 1.3f, 2.7f, "1.3\r\n2.7\r\n"},
+        // CR alone, as Enter sends it in a terminal in raw mode.
+        point_case{"CrLineEnds", "1.3\r2.7 junk\rlater\r", 1.3f, 2.7f, "1.3\r2.7 junk\r"}),
     [](const auto& c) { return std::string(c.param.name); });
 
 // No number needs more than 4096 bytes: a word of that length is read and parsed, one byte

@@ -1,7 +1,7 @@
 // The terminal's settings. They are saved once, at the first key wait on a terminal; key mode
-// (no line editing, no echo) is on only while a wait is in progress, and the saved settings
-// come back on every way out. The process module calls restore and the Ctrl-Z pair from its
-// signal handlers, so those three are async-signal-safe.
+// (no line editing, no echo, Ctrl-C on) is on only while a wait is in progress, and the saved
+// settings come back on every way out. The process module calls restore and the Ctrl-Z pair
+// from its signal handlers, so those three are async-signal-safe.
 #pragma once
 
 namespace console::terminal {
@@ -10,8 +10,9 @@ namespace console::terminal {
 /// is not one.
 bool save();
 
-/// Line editing and echo off, for one key wait; false when the terminal refuses (it has hung
-/// up, say), and then nothing changed. And back to the saved settings after the wait.
+/// Line editing and echo off and Ctrl-C on (in a terminal too that had it off), for one key
+/// wait; false when the terminal refuses (it has hung up, say), and then nothing changed. And
+/// back to the saved settings after the wait.
 bool enter_key_mode();
 void leave_key_mode();
 

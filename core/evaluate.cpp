@@ -23,7 +23,7 @@ namespace core {
 
 namespace {
 
-constexpr int kMax = grid_size;
+constexpr int max_nodes = grid_size;
 
 // The width of the vectors: 8 floats with AVX2, 4 with SSE2.
 #if defined(__AVX2__)
@@ -78,7 +78,7 @@ constexpr std::ptrdiff_t first_pair(std::ptrdiff_t a, std::ptrdiff_t M) { return
 
 // Floats in a row of the table, whatever the size: the pairs of the largest grid, padded to
 // whole vectors of either width.
-constexpr int kRow = (pairs(kMax) + 7) / 8 * 8;
+constexpr int row_floats = (pairs(max_nodes) + 7) / 8 * 8;
 
 // The first row of block b, with Nc nodes along y: block b' has Nc - b' rows.
 constexpr std::ptrdiff_t block_row(std::ptrdiff_t b, std::ptrdiff_t Nc) { return b * Nc - b * (b - 1) / 2; }
@@ -86,18 +86,18 @@ constexpr std::ptrdiff_t block_row(std::ptrdiff_t b, std::ptrdiff_t Nc) { return
 // Block 0 of the table, the pure differences along x, for the V nodes along y from c: the
 // columns c..c+V-1 of the M rows of z. Each pair is one vector of those V columns; the pairs
 // of order a are those of order a-1 one node further on, minus those. As soon as V pairs of a
-// row are there, they are turned on their side and stored as the rows c + q, q >= kFirst, of
-// block 0, so that the vectors stay in registers. Zeros fill the pairs after the last one up to
-// a whole V, and so the padding of those rows in every block.
-template <int M, int kFirst>
+// row are there, they are turned on their side and stored as the rows c + q, q >= first_row,
+// of block 0, so that the vectors stay in registers. Zeros fill the pairs after the last one up
+// to a whole V, and so the padding of those rows in every block.
+template <int M, int first_row>
 void along_x(float* block0, int c) {
-  float* const column = block0 + c * kRow;
+  float* const column = block0 + c * row_floats;
   vec pair[pairs(M) + V];
   auto store_strip = [&](int p) {  // pairs p..p+V-1
     vec r[V];
     for (int q = 0; q < V; ++q) r[q] = pair[p + q];
     transpose(r);
-    for (int q = kFirst; q < V; ++q) store(column + q * kRow + p, r[q]);
+    for (int q = first_row; q < V; ++q) store(column + q * row_floats + p, r[q]);
   };
   int p = 0;
 #pragma GCC unroll 10
@@ -128,28 +128,28 @@ void along_y(float* d, int strips) {
     float* const strip = d + s * V;
     vec row[Nc];
 #pragma GCC unroll 10
-    for (int j = 0; j < Nc; ++j) row[j] = load(strip + j * kRow);
+    for (int j = 0; j < Nc; ++j) row[j] = load(strip + j * row_floats);
     int out = Nc;
 #pragma GCC unroll 10
     for (int b = 1; b < Nc; ++b)
 #pragma GCC unroll 10
       for (int j = 0; j < Nc - b; ++j, ++out) {
         row[j] = row[j + 1] - row[j];
-        store(strip + out * kRow, row[j]);
+        store(strip + out * row_floats, row[j]);
       }
   }
 }
 
 constexpr auto binomial = [] {
-  std::array<std::array<float, kMax>, kMax> c{};
-  for (int i = 0; i < kMax; ++i)
+  std::array<std::array<float, max_nodes>, max_nodes> c{};
+  for (int i = 0; i < max_nodes; ++i)
     for (int j = 0; j <= i; ++j) c[i][j] = static_cast<float>(Cnk(i, j));
   return c;
 }();
 
 constexpr auto inverse_factorial = [] {
-  std::array<float, kMax> f{};
-  for (int i = 0; i < kMax; ++i) f[i] = static_cast<float>(1.0L / fakt(i));
+  std::array<float, max_nodes> f{};
+  for (int i = 0; i < max_nodes; ++i) f[i] = static_cast<float>(1.0L / fakt(i));
   return f;
 }();
 
@@ -180,7 +180,7 @@ float to_float(ext x) { return static_cast<float>(x); }
 // that gives the same floats (see exact_in_double).
 template <class real, int N>
 float newton_sum(const float* d, std::ptrdiff_t M, std::ptrdiff_t Nc, float P, float Q) {
-  float product[kMax] = {1.0f};
+  float product[max_nodes] = {1.0f};
   float s = z[0][0];
 #pragma GCC unroll 10
   for (int i = 1; i <= N; ++i) {
@@ -192,7 +192,7 @@ float newton_sum(const float* d, std::ptrdiff_t M, std::ptrdiff_t Nc, float P, f
     for (int j = 0; j <= i; ++j) {
       float f_ = binomial[i][j] * 1.0f;
       f_ = product[j] * f_;
-      f_ = d[block_row(i - j, Nc) * kRow + first_pair(j, M)] * f_;
+      f_ = d[block_row(i - j, Nc) * row_floats + first_pair(j, M)] * f_;
       s_ = f_ + s_;
     }
     const float f = s_ * inverse_factorial[i];
@@ -201,7 +201,7 @@ float newton_sum(const float* d, std::ptrdiff_t M, std::ptrdiff_t Nc, float P, f
   return s;
 }
 
-// Whether every factor x - t, 0 <= t < kMax - 1, and its product with any float are exact in
+// Whether every factor x - t, 0 <= t < max_nodes - 1, and its product with any float are exact in
 // a double, as they are in the extended format: then both round the same exact product to
 // the same float. x - t then spans at most 29 bits: x = M 2^k with |M| < 2^24 and t <= 8, so
 // for |x| >= 8 it has the bits of x or one more (x below 2^28), and below 8 it needs k >= -24.
@@ -213,9 +213,9 @@ bool exact_in_double(float x) {
 }
 
 // The steps for every size, indexed by the nodes along an axis less one.
-template <int kFirst, int... t>
+template <int first_row, int... t>
 constexpr auto x_passes(std::integer_sequence<int, t...>) {
-  return std::array{along_x<t + 1, kFirst>...};
+  return std::array{along_x<t + 1, first_row>...};
 }
 template <int... t>
 constexpr auto y_passes(std::integer_sequence<int, t...>) {
@@ -225,7 +225,7 @@ template <class real, int... t>
 constexpr auto sums(std::integer_sequence<int, t...>) {
   return std::array{newton_sum<real, t>...};
 }
-constexpr auto sizes = std::make_integer_sequence<int, kMax>();
+constexpr auto sizes = std::make_integer_sequence<int, max_nodes>();
 
 float evaluate(float x_, float y_, float x0, float y0, float h, float k, int m, int n) {
   m = m - 1;
@@ -235,20 +235,20 @@ float evaluate(float x_, float y_, float x0, float y0, float h, float k, int m, 
   const float P = static_cast<float>((static_cast<ext>(x_) - x0) / h);
   const float Q = static_cast<float>((static_cast<ext>(y_) - y0) / k);
 
-  // The table, in the layout of the header comment: block b holds n + 1 - b rows of kRow
+  // The table, in the layout of the header comment: block b holds n + 1 - b rows of row_floats
   // floats, a row all pairs (order along x, node along x) at one node along y.
   const int M = m + 1, Nc = n + 1;
-  alignas(64) float d[kRow * pairs(kMax)];
+  alignas(64) float d[row_floats * pairs(max_nodes)];
 
-  // Block 0, V columns of z at a time up to the last kTail columns of z, which are read as its
-  // last V columns with only their own rows stored. A group of columns that reaches past the
-  // last node along y also stores rows past block 0: rows that block 1 writes again later, or
-  // that lie beyond the table and are never read.
-  constexpr int kTail = kMax % V;
+  // Block 0, V columns of z at a time up to the last tail_columns columns of z, which are
+  // read as its last V columns with only their own rows stored. A group of columns that reaches
+  // past the last node along y also stores rows past block 0: rows that block 1 writes again
+  // later, or that lie beyond the table and are never read.
+  constexpr int tail_columns = max_nodes % V;
   static constexpr auto along_x_ = x_passes<0>(sizes);
-  static constexpr auto along_x_tail = x_passes<V - kTail>(sizes);
-  for (int c = 0; c < Nc && c < kMax - kTail; c += V) along_x_[m](d, c);
-  if (Nc > kMax - kTail) along_x_tail[m](d, kMax - V);
+  static constexpr auto along_x_tail = x_passes<V - tail_columns>(sizes);
+  for (int c = 0; c < Nc && c < max_nodes - tail_columns; c += V) along_x_[m](d, c);
+  if (Nc > max_nodes - tail_columns) along_x_tail[m](d, max_nodes - V);
 
   static constexpr auto along_y_ = y_passes(sizes);
   along_y_[n](d, (pairs(M) + V - 1) / V);

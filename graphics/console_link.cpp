@@ -6,8 +6,8 @@
 #include "console/process.h"
 #include "console/text.h"
 #include "console/transcript.h"
-#include "surface_console.h"
-#include "window.h"
+#include "graphics/picture/surface_console.h"
+#include "graphics/window/window.h"
 
 namespace graphics {
 namespace {
@@ -20,15 +20,7 @@ class window_keys final : public console::key_source {
   }
   int descriptor() const override { return window_descriptor(); }
   int poll_interval_ms() const override { return graphics::poll_interval_ms(); }
-  console::pumped pump() override {
-    switch (take_events()) {
-      case window_news::key: return console::pumped::key;
-      case window_news::closed: return console::pumped::closed;
-      case window_news::lost: return console::pumped::lost;
-      case window_news::nothing: break;
-    }
-    return console::pumped::nothing;
-  }
+  support::key_news pump() override { return take_events(); }
   bool delivers_keys() const override { return !headless(); }
   const char* lost_message() const override { return graphics::lost_message(); }
 

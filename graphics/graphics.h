@@ -4,7 +4,7 @@
 // shows, and the record of what was drawn on it (drawing.h), which a vector picture shows.
 #pragma once
 
-#include "drawing.h"
+#include "graphics/picture/drawing.h"
 
 namespace graphics {
 struct surface;

@@ -2,7 +2,7 @@
 // drawn by an independent renderer (librsvg) at the surface's size, where it must cover the
 // pixels the raster set for the same operations, give or take a neighbour where the raster
 // chooses between two.
-#include "svg.h"
+#include "graphics/picture/svg.h"
 
 #include <climits>
 #include <cstdio>
@@ -14,9 +14,9 @@
 #include <unistd.h>
 
 #include "graphics.h"
-#include "palette.h"
-#include "surface.h"
-#include "testing/svg_file.h"
+#include "graphics/picture/palette.h"
+#include "graphics/picture/surface.h"
+#include "testing/harness/svg_file.h"
 
 namespace {
 

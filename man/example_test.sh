@@ -14,7 +14,7 @@
 # The programs are found first on the PATH, by their names.
 # Usage: example_test.sh FILE PROGRAM...
 set -u
-. "$(dirname "$0")/../testing/checks.sh"
+. "$(dirname "$0")/../testing/harness/checks.sh"
 file=$1
 shift
 work=$(mktemp -d)

@@ -11,11 +11,11 @@
 
 #include <gtest/gtest.h>
 
-#include "testing/pty_session.h"
-#include "testing/scene_probes.h"
-#include "testing/sshd.h"
-#include "testing/window_manager.h"
-#include "testing/x_server.h"
+#include "testing/harness/pty_session.h"
+#include "testing/harness/scene_probes.h"
+#include "testing/harness/sshd.h"
+#include "testing/harness/window_manager.h"
+#include "testing/harness/x_server.h"
 
 namespace {
 

@@ -17,9 +17,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "testing/process.h"
-#include "testing/pty_session.h"
-#include "testing/weston.h"
+#include "testing/harness/process.h"
+#include "testing/harness/pty_session.h"
+#include "testing/harness/weston.h"
 
 namespace {
 

@@ -13,9 +13,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "testing/png_file.h"
-#include "testing/process.h"
-#include "testing/texts.h"
+#include "testing/harness/png_file.h"
+#include "testing/harness/process.h"
+#include "testing/harness/texts.h"
 
 namespace {
 

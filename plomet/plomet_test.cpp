@@ -10,15 +10,15 @@
 #include <unistd.h>
 
 #include "core/term_by_term.h"
-#include "graphics/surface.h"
+#include "graphics/picture/surface.h"
 #include "plomet/function.h"
 #include "plomet/globals.h"
-#include "testing/png_file.h"
-#include "testing/process.h"
-#include "testing/pty_session.h"
-#include "testing/raster_reference.h"
-#include "testing/svg_file.h"
-#include "testing/texts.h"
+#include "testing/harness/png_file.h"
+#include "testing/harness/process.h"
+#include "testing/harness/pty_session.h"
+#include "testing/harness/raster_reference.h"
+#include "testing/harness/svg_file.h"
+#include "testing/harness/texts.h"
 
 namespace {
 
@@ -30,9 +30,9 @@ const std::vector<std::string> headless = {"LC_ALL=C", "SDL_VIDEODRIVER=dummy"};
 const std::vector<std::string> no_display = {"LC_ALL=C", "SDL_VIDEODRIVER=", "DISPLAY=",
                                              "WAYLAND_DISPLAY="};
 
-// Reports worked out with the independent exact model (testing/model.py): inside the grid,
-// outside it (extrapolated), and at a negative coordinate, where the exact value is not a
-// number but the point is still interpolated.
+// Reports worked out with the independent exact model (testing/model/model.py): inside the
+// grid, outside it (extrapolated), and at a negative coordinate, where the exact value is not
+// a number but the point is still interpolated.
 struct point_case {
   const char* input;  // the point, then the seven keys
   const char* report;

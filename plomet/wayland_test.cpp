@@ -17,11 +17,12 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include "testing/fake_compositor.h"
-#include "testing/process.h"
-#include "testing/pty_session.h"
-#include "testing/scene_probes.h"
-#include "testing/weston.h"
+#include "testing/harness/fake_compositor.h"
+#include "testing/harness/process.h"
+#include "testing/harness/pty_session.h"
+#include "testing/harness/scene_probes.h"
+#include "testing/harness/weston.h"
+#include "testing/harness/window_keys.h"
 
 namespace {
 
@@ -147,20 +148,42 @@ TEST_F(PlometOnWayland, ShowsTheReportThenOneLayerPerKeyPressInTheWindow) {
   EXPECT_TRUE(harness::same_mode(session->mode(), session->initial_mode()));
 }
 
-TEST_F(PlometOnWayland, KeysFromTheTerminalCountAsWell) {
-  press();
-  press();
-  EXPECT_TRUE(pixel_becomes(220, 310, 0xAA00AA));
-  session->type("abc");
-  EXPECT_TRUE(pixel_becomes(175, 291, 0xFFFF55));
-  session->type("d");
+// Keys in the window and at the terminal, modifiers alone, keys held down, after the first
+// layer: each counted as the table says.
+class PlometOnWaylandKeys : public WaylandSession, public testing::TestWithParam<harness::key_case> {
+ protected:
+  void SetUp() override { start(1); }
+};
+
+TEST_P(PlometOnWaylandKeys, CountAsKeyPressesOfTheSceneAsATableSays) {
+  const harness::key_case& c = GetParam();
+  for (const harness::key_step& step : c.steps) {
+    switch (step.how) {
+      case harness::key_step::window:
+        ASSERT_TRUE(x().press_key(w->output(), step.key.c_str())) << "no key gives " << step.key;
+        break;
+      case harness::key_step::held:
+        ASSERT_TRUE(x().hold_key(w->output(), step.key.c_str(), harness::held_ms)) << "no key gives " << step.key;
+        break;
+      case harness::key_step::terminal:
+        session->type(step.key);
+        break;
+    }
+  }
+  EXPECT_TRUE(harness::shows_layers(
+      c, 1, [&](const harness::probe& p) { return pixel(p.x, p.y) == p.rgb; },
+      [&](auto condition, int ms) { return session->eventually(condition, ms); }));
+  session->type(std::string(static_cast<std::size_t>(6 - c.counted), 'k'));
   EXPECT_EQ(session->wait_end(), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Keys, PlometOnWaylandKeys, testing::ValuesIn(harness::key_cases),
+                         [](const auto& c) { return std::string(c.param.name); });
 
 TEST_F(PlometOnWayland, AWaitCostsNothingWhileIdle) {
   // Settled (the last picture's replies in), then a second of nothing: polling every 10 ms
   // would wake it a hundred times.
-  ASSERT_TRUE(session->still_running_after(300));
+  ASSERT_TRUE(session->settles()) << "it never stops waking";
   EXPECT_LE(session->wake_ups_over(1000), 5) << "woken while nothing happened";
   press();
   EXPECT_TRUE(pixel_becomes(200, 335, 0x00AA00)) << "and the next key is still seen";

@@ -3,6 +3,7 @@
 // next layer, it shows the surface pixel for pixel at a whole scale however it is resized or
 // covered, a wait costs nothing while idle, and closing the window or losing the display ends
 // the program properly.
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -15,11 +16,12 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include "testing/png_file.h"
-#include "testing/process.h"
-#include "testing/pty_session.h"
-#include "testing/scene_probes.h"
-#include "testing/x_server.h"
+#include "testing/harness/png_file.h"
+#include "testing/harness/process.h"
+#include "testing/harness/pty_session.h"
+#include "testing/harness/scene_probes.h"
+#include "testing/harness/window_keys.h"
+#include "testing/harness/x_server.h"
 
 namespace {
 
@@ -28,6 +30,8 @@ using harness::x_server;
 
 class PlometWindow : public testing::Test {
  protected:
+  explicit PlometWindow(int depth = 24) : x{1024, 768, depth} {}
+
   void SetUp() override {
     ASSERT_TRUE(x.ok()) << "Xvfb did not start";
     // In the sanitizer build leak checking is off for this run only: the display libraries
@@ -51,13 +55,14 @@ class PlometWindow : public testing::Test {
     return session->eventually(condition);
   }
 
+  // The pixel shows the colour, as the window's visual carries it.
   bool pixel_becomes(int px, int py, std::uint32_t rgb) {
-    return eventually([&] { return x.pixel(window, px, py) == rgb; });
+    return eventually([&] { return x.pixel(window, px, py) == x.carried(window, rgb); });
   }
 
   void TearDown() override { std::remove(picture.c_str()); }
 
-  x_server x{1024, 768};  // room for the 640 x 480 window at scale 1
+  x_server x;  // 1024 x 768: room for the 640 x 480 window at scale 1
   // Where plomet keeps the finished picture, when the seventh key ends the scene.
   const std::string picture = (std::filesystem::temp_directory_path() /
                                (std::to_string(getpid()) + "-window.png")).string();
@@ -65,14 +70,19 @@ class PlometWindow : public testing::Test {
   unsigned long window = 0;
 };
 
-TEST_F(PlometWindow, ShowsTheReportThenOneLayerPerKeyPressInTheWindow) {
+// The same on screens of each depth of true colour: 24 bits, and 16 and 15, whose visuals carry
+// fewer bits of each channel (5, 6 and 5; 5 each).
+class PlometWindowAtDepth : public PlometWindow, public testing::WithParamInterface<int> {
+ protected:
+  PlometWindowAtDepth() : PlometWindow(GetParam()) {}
+};
+
+TEST_P(PlometWindowAtDepth, ShowsTheReportThenOneLayerPerKeyPressInTheWindow) {
   // The report as text: white glyph pixels in the first row of cells, before any key.
   // The window is mapped a moment before its first picture is on it.
   EXPECT_TRUE(eventually([&] {
-    for (int px = 0; px < 64; ++px)
-      for (int py = 0; py < 16; ++py)
-        if (x.pixel(window, px, py) == 0xFFFFFF) return true;
-    return false;
+    const std::vector<std::uint32_t> cells = x.pixels(window, 0, 0, 64, 16);
+    return std::find(cells.begin(), cells.end(), 0xFFFFFFu) != cells.end();
   }));
 
   for (const harness::probe& p : harness::layer_probes) {
@@ -85,17 +95,25 @@ TEST_F(PlometWindow, ShowsTheReportThenOneLayerPerKeyPressInTheWindow) {
   EXPECT_EQ(session->wait_end(), 0);
   EXPECT_TRUE(harness::same_mode(session->mode(), session->initial_mode()));
 
-  // What the window showed is the surface, pixel for pixel, through the palette.
+  // What the window showed is the surface, pixel for pixel, through the palette as the
+  // visual carries it.
   harness::png_file file = harness::read_png(picture);
   ASSERT_EQ(file.error, "");
   ASSERT_EQ(file.pixels.size(), shown.size());
+  std::vector<std::uint32_t> palette;
+  for (const auto& c : file.palette)
+    palette.push_back(x.carried(window, static_cast<std::uint32_t>(c[0] << 16 | c[1] << 8 | c[2])));
   int differ = 0;
+  std::uint32_t first_shown = 0, first_expected = 0;
   for (std::size_t i = 0; i < shown.size(); ++i) {
-    const auto& c = file.palette.at(file.pixels[i]);
-    differ += shown[i] != static_cast<std::uint32_t>(c[0] << 16 | c[1] << 8 | c[2]);
+    const std::uint32_t expected = palette.at(file.pixels[i]);
+    if (shown[i] != expected && differ++ == 0) first_shown = shown[i], first_expected = expected;
   }
-  EXPECT_EQ(differ, 0);
+  EXPECT_EQ(differ, 0) << "the first shown as " << std::hex << first_shown << " for " << first_expected;
 }
+
+INSTANTIATE_TEST_SUITE_P(TrueColour, PlometWindowAtDepth, testing::Values(24, 16, 15),
+                         [](const testing::TestParamInfo<int>& i) { return std::to_string(i.param) + "Bits"; });
 
 TEST_F(PlometWindow, TheTitleSaysWhatTheNextKeyDoes) {
   const char* const titles[] = {
@@ -183,7 +201,7 @@ TEST_F(PlometWindow, AWaitCostsNothingWhileIdle) {
   ASSERT_TRUE(pixel_becomes(160, 200, 0xFFFFFF));
   // Settled (the last picture's replies in), then a second of nothing: polling every 10 ms
   // would wake it a hundred times.
-  ASSERT_TRUE(session->still_running_after(300));
+  ASSERT_TRUE(session->settles()) << "it never stops waking";
   EXPECT_LE(session->wake_ups_over(1000), 5) << "woken while nothing happened";
 }
 
@@ -200,14 +218,35 @@ TEST(PlometWindowless, AnEightBitDisplaySaysThatItHasNoRenderer) {
       << o.out;
 }
 
-TEST_F(PlometWindow, KeysFromTheTerminalCountAsWell) {
-  for (int k = 0; k < 3; ++k) x.press_key(window);
-  EXPECT_TRUE(pixel_becomes(220, 310, 0xAA00AA));
-  session->type("abc");
-  EXPECT_TRUE(pixel_becomes(175, 291, 0xFFFF55));
-  session->type("d");
+// Keys in the window and at the terminal, modifiers alone, keys held down: each counted as
+// the table says.
+class PlometWindowKeys : public PlometWindow, public testing::WithParamInterface<harness::key_case> {};
+
+TEST_P(PlometWindowKeys, CountAsKeyPressesOfTheSceneAsATableSays) {
+  const harness::key_case& c = GetParam();
+  for (const harness::key_step& step : c.steps) {
+    switch (step.how) {
+      case harness::key_step::window:
+        ASSERT_TRUE(x.press_key(window, step.key.c_str())) << "no key gives " << step.key;
+        break;
+      case harness::key_step::held:
+        ASSERT_TRUE(x.hold_key(window, step.key.c_str(), harness::held_ms)) << "no key gives " << step.key;
+        break;
+      case harness::key_step::terminal:
+        session->type(step.key);
+        break;
+    }
+  }
+  EXPECT_TRUE(harness::shows_layers(
+      c, 0, [&](const harness::probe& p) { return x.pixel(window, p.x, p.y) == p.rgb; },
+      [&](auto condition, int ms) { return session->eventually(condition, ms); }));
+  // The rest of the seven, from the terminal, end the scene.
+  session->type(std::string(static_cast<std::size_t>(7 - c.counted), 'k'));
   EXPECT_EQ(session->wait_end(), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Keys, PlometWindowKeys, testing::ValuesIn(harness::key_cases),
+                         [](const auto& c) { return std::string(c.param.name); });
 
 TEST_F(PlometWindow, KeysTypedInAQuickBurstAllCount) {
   // Keys that arrive while a layer is being put on the screen must not wait for the next one.

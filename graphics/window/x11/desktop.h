@@ -1,0 +1,44 @@
+// What the desktop of an X server does with the window: the frame a window manager puts round
+// it, whether there is a window manager at all, and the keyboard focus.
+#pragma once
+
+#include "graphics/window/fit.h"
+#include "handles.h"
+
+namespace graphics::x11 {
+
+/// The frame the window manager puts round the window (_NET_FRAME_EXTENTS). Where it does not
+/// say, but has put the window in a frame window of its own, the frame window's size round it.
+/// Before the window is shown the window manager is asked for it (_NET_REQUEST_FRAME_EXTENTS),
+/// where it says it answers such requests, and the answer is waited for briefly; none where
+/// there is none.
+frame_extents frame_of(Display* display, Window window);
+
+/// True when a window manager looks after the windows of the window's screen: one that says
+/// so (_NET_SUPPORTING_WM_CHECK), or one that has put the window in a frame of its own.
+bool has_window_manager(Display* display, Window window);
+
+/// Moves the window so that its frame's top left corner is at (x, y) of the screen, as the
+/// window manager places it by the window's gravity, north-west.
+void move_frame(Display* display, Window window, int x, int y);
+
+/// Where the window is on its screen, inside its frame.
+box on_screen(Display* display, Window window);
+
+/// The same, for a window whose root window and size are in hand: one request fewer.
+box on_screen(Display* display, Window window, Window root, int width, int height);
+
+/// The keyboard focus, to be given back later.
+struct focus {
+  Window window = 0;
+  int revert_to = 0;
+};
+
+/// The keyboard focus now.
+focus input_focus(Display* display);
+
+/// Gives the focus back to `before` when it is on `window` (which is about to go): without a
+/// window manager nobody else would, and it would be left on nothing.
+void give_back_focus(Display* display, Window window, focus before);
+
+}  // namespace graphics::x11
