@@ -99,19 +99,18 @@ class PlometInTerminal : public testing::TestWithParam<terminal_kind> {
 // comes back within 2 of the palette's, and nearest to its own colour.
 void expect_same_pixels(const harness::rgb_picture& shown, const harness::png_file& file) {
   ASSERT_EQ(shown.error, "");
-  ASSERT_EQ(shown.w, file.width);
-  ASSERT_EQ(shown.h, file.height);
+  ASSERT_EQ(shown.width, file.width);
+  ASSERT_EQ(shown.height, file.height);
   int differ = 0;
   std::string first;
   for (std::size_t i = 0; i < file.pixels.size(); ++i) {
     const auto& want = file.palette.at(file.pixels[i]);
-    const std::uint32_t got = shown.pixels[i];
-    const int channels[3] = {static_cast<int>(got >> 16 & 0xFF), static_cast<int>(got >> 8 & 0xFF),
-                             static_cast<int>(got & 0xFF)};
+    const auto& got = shown.pixels[i];
     bool same = true;
-    for (int k = 0; k < 3; ++k) same &= std::abs(channels[k] - want[static_cast<std::size_t>(k)]) <= 2;
+    for (std::size_t k = 0; k < 3; ++k) same &= std::abs(got[k] - want[k]) <= 2;
     if (!same && differ++ < 3)
-      first += " (" + std::to_string(i % 640) + ", " + std::to_string(i / 640) + ") " + std::to_string(got);
+      first += " (" + std::to_string(i % 640) + ", " + std::to_string(i / 640) + ") " + std::to_string(got[0]) + "," +
+               std::to_string(got[1]) + "," + std::to_string(got[2]);
   }
   EXPECT_EQ(differ, 0) << first;
 }
@@ -240,9 +239,9 @@ TEST(PlometInTerminalResized, DrawsThePictureAgainAtTheNewSizeScaledDownWholeWhe
     ASSERT_TRUE(session.eventually([&] { return k.count(session.output()) == 3; })) << k.name;
     const harness::rgb_picture shown = k.last(session.output(), work);
     ASSERT_EQ(shown.error, "") << k.name;
-    EXPECT_EQ(shown.w, 500) << k.name;
-    EXPECT_EQ(shown.h, 375) << k.name;
-    EXPECT_EQ(harness::whole_picture_shows(shown.pixels, shown.w, shown.h), "") << k.name;
+    EXPECT_EQ(shown.width, 500) << k.name;
+    EXPECT_EQ(shown.height, 375) << k.name;
+    EXPECT_EQ(harness::whole_picture_shows(shown.packed(), shown.width, shown.height), "") << k.name;
     EXPECT_NE(session.output().rfind("\x1b[2J"), std::string::npos);
     session.type("cdefg");
     EXPECT_EQ(session.wait_end(), 0) << k.name;

@@ -47,11 +47,10 @@ TEST(PlometOverSsh, DrawsInTheTerminalAtTheOtherEndOfTheConnection) {
   const harness::png_file file = harness::read_png_as_rgb(picture);
   ASSERT_EQ(shown.error, "");
   ASSERT_EQ(file.error, "");
-  ASSERT_EQ(shown.w * shown.h * 3, static_cast<int>(file.pixels.size()));
+  ASSERT_EQ(shown.width * shown.height * 3, static_cast<int>(file.pixels.size()));
   int differ = 0;
   for (std::size_t i = 0; i < shown.pixels.size(); ++i)
-    for (int k = 0; k < 3; ++k)
-      differ += std::abs(static_cast<int>(shown.pixels[i] >> (16 - 8 * k) & 0xFF) - file.pixels[3 * i + static_cast<std::size_t>(k)]) > 2;
+    for (std::size_t k = 0; k < 3; ++k) differ += std::abs(shown.pixels[i][k] - file.pixels[3 * i + k]) > 2;
   EXPECT_EQ(differ, 0);
   std::remove(picture.c_str());
   std::filesystem::remove_all(work);

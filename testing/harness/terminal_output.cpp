@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <fstream>
 #include <set>
+#include <utility>
 
 #include "png_file.h"
 #include "process.h"
@@ -17,15 +18,9 @@ int palette_index(int n, bool bright) {
   return of_terminal[n] + (bright ? 8 : 0);
 }
 
-rgb_picture picture_of_png(const std::string& path) {
-  const png_file f = read_png_as_rgb(path);
+rgb_picture failed(std::string why) {
   rgb_picture p;
-  p.error = f.error;
-  if (!f.error.empty()) return p;
-  p.w = f.width;
-  p.h = f.height;
-  for (std::size_t i = 0; i + 2 < f.pixels.size(); i += 3)
-    p.pixels.push_back(static_cast<std::uint32_t>(f.pixels[i] << 16 | f.pixels[i + 1] << 8 | f.pixels[i + 2]));
+  p.error = std::move(why);
   return p;
 }
 
@@ -47,34 +42,34 @@ int kitty_count(const std::string& output) { return count_of(output, "\x1b_Ga=T,
 rgb_picture last_sixel(const std::string& output, const std::string& work) {
   const std::size_t start = output.rfind("\x1bP");
   const std::size_t end = start == std::string::npos ? start : output.find("\x1b\\", start);
-  if (end == std::string::npos) return rgb_picture("no whole sixel image in the output");
+  if (end == std::string::npos) return failed("no whole sixel image in the output");
   const std::string six = work + "/last.six", png = work + "/last-sixel.png";
   write_file(six, output.substr(start, end + 2 - start));
   const outcome o = run(SIXEL2PNG, "", {}, {"-i", six, "-o", png});
-  if (o.status != 0) return rgb_picture("sixel2png: " + o.err);
-  return picture_of_png(png);
+  if (o.status != 0) return failed("sixel2png: " + o.err);
+  return read_png_picture(png);
 }
 
 rgb_picture last_kitty(const std::string& output, const std::string& work) {
   std::size_t at = output.rfind("\x1b_Ga=T,");
-  if (at == std::string::npos) return rgb_picture("no kitty image in the output");
+  if (at == std::string::npos) return failed("no kitty image in the output");
   std::string base64;
   for (;;) {
     const std::size_t semicolon = output.find(';', at), end = output.find("\x1b\\", at);
     if (semicolon == std::string::npos || end == std::string::npos || semicolon > end)
-      return rgb_picture("a kitty command without its payload");
+      return failed("a kitty command without its payload");
     const std::string keys = output.substr(at + 3, semicolon - at - 3);
     base64 += output.substr(semicolon + 1, end - semicolon - 1);
     if (keys.find("m=1") == std::string::npos) break;
     at = output.find("\x1b_G", end);
-    if (at == std::string::npos) return rgb_picture("the kitty image's chunks stop before its last");
+    if (at == std::string::npos) return failed("the kitty image's chunks stop before its last");
   }
   const std::string text = work + "/last.base64", png = work + "/last-kitty.png";
   write_file(text, base64);
   const outcome o = run("/usr/bin/base64", "", {}, {"-d", text});
-  if (o.status != 0) return rgb_picture("base64: " + o.err);
+  if (o.status != 0) return failed("base64: " + o.err);
   write_file(png, o.out);
-  return picture_of_png(png);
+  return read_png_picture(png);
 }
 
 std::vector<std::vector<cell>> cells_of(const std::string& output, int columns, int rows) {

@@ -6,19 +6,11 @@
 
 #include <cstdint>
 #include <string>
-#include <utility>
 #include <vector>
 
-namespace harness {
+#include "png_file.h"
 
-/// A picture of w x h pixels as 0xRRGGBB, row by row; `error` says why there is none.
-struct rgb_picture {
-  rgb_picture() = default;
-  explicit rgb_picture(std::string why) : error(std::move(why)) {}
-  std::string error;
-  int w = 0, h = 0;
-  std::vector<std::uint32_t> pixels;
-};
+namespace harness {
 
 /// The last sixel image in `output` (a DCS ... q string), decoded; `work` is a folder for the
 /// decoder's files.

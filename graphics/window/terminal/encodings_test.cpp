@@ -44,17 +44,15 @@ TEST_F(Encodings, SixelHasEveryPixelInItsColourOfWholePercents) {
       pixels[i] = static_cast<std::uint8_t>(i % 5 == 0 ? random() % 16 : (i / 37) % 16);
     const harness::rgb_picture shown = harness::last_sixel(encode_sixel({s.w, s.h, pixels, colours16}), work);
     ASSERT_EQ(shown.error, "") << s.w << "x" << s.h;
-    ASSERT_EQ(shown.w, s.w);
-    ASSERT_EQ(shown.h, s.h);
+    ASSERT_EQ(shown.width, s.w);
+    ASSERT_EQ(shown.height, s.h);
     int differ = 0;
     for (std::size_t i = 0; i < pixels.size(); ++i) {
       const rgb want = palette_rgb(pixels[i]);
-      const std::uint32_t got = shown.pixels[i];
+      const auto& got = shown.pixels[i];
       // 0xAA is 67 %, which comes back as 171; 0x55, 33 %, as 84.
       auto near = [](int a, int b) { return a >= b - 1 && a <= b + 1; };
-      if (!near(static_cast<int>(got >> 16), want.red) || !near(static_cast<int>(got >> 8 & 0xFF), want.green) ||
-          !near(static_cast<int>(got & 0xFF), want.blue))
-        ++differ;
+      if (!near(got[0], want.red) || !near(got[1], want.green) || !near(got[2], want.blue)) ++differ;
     }
     EXPECT_EQ(differ, 0) << s.w << "x" << s.h;
   }
@@ -73,9 +71,9 @@ TEST_F(Encodings, KittyCarriesThePngWholeInChunks) {
   EXPECT_GT(sent.size(), 3 * 4096u);
   const harness::rgb_picture shown = harness::last_kitty(sent, work);
   ASSERT_EQ(shown.error, "");
-  EXPECT_EQ(shown.w, w);
-  EXPECT_EQ(shown.h, h);
-  EXPECT_EQ(shown.pixels, pixels);
+  EXPECT_EQ(shown.width, w);
+  EXPECT_EQ(shown.height, h);
+  EXPECT_EQ(shown.packed(), pixels);
 }
 
 TEST(Base64, IsTheStandardAlphabetWithPadding) {
