@@ -108,9 +108,13 @@ std::vector<std::vector<cell>> cells_of(const std::string& output, int columns, 
       at = end + 1;
       continue;
     }
-    if (c == 0x1b) {  // another escape: a picture's, say, to its end
-      const std::size_t end = output.find("\x1b\\", at + 1);
+    if (c == 0x1b && at + 1 < output.size() && (output[at + 1] == 'P' || output[at + 1] == '_')) {
+      const std::size_t end = output.find("\x1b\\", at + 1);  // a picture, to its end
       at = end == std::string::npos ? output.size() : end + 2;
+      continue;
+    }
+    if (c == 0x1b) {  // another escape sequence of two bytes (ESC 7, ESC 8)
+      at += 2;
       continue;
     }
     if (c < 0x20) {

@@ -33,11 +33,16 @@ bool numbers(std::string_view parameters, std::vector<int>& out) {
 }  // namespace
 
 std::string queries(bool ask_pixels) {
+  // The cursor saved first (ESC 7), and put back with what follows it erased (ESC 8, CSI J)
+  // after the last query: a terminal that knows no application program command (the Linux
+  // console) shows the kitty query's text, which goes again at once.
+  std::string q = "\x1b" "7";
   // A query action on a 1 x 1 image of direct RGB data: a terminal of the kitty protocol says
   // OK or why not, and shows nothing; others ignore the command.
-  std::string q = std::string("\x1b_G") + std::string(kitty_id) + ",s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\";
+  q += std::string("\x1b_G") + std::string(kitty_id) + ",s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\";
   if (ask_pixels) q += "\x1b[14t";  // the text area's size in pixels: CSI 4 ; height ; width t
   q += "\x1b[c";                    // the primary device attributes: CSI ? attributes c
+  q += "\x1b" "8\x1b[J";
   return q;
 }
 

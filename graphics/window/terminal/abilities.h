@@ -20,7 +20,7 @@ struct abilities {
 };
 
 /// The queries, in order: kitty's query action, the text area in pixels when `ask_pixels`, and
-/// the primary device attributes last.
+/// the primary device attributes last; the screen as it was before them after them.
 std::string queries(bool ask_pixels);
 
 /// Reads the answers to queries() out of the bytes that come back, as a state machine over

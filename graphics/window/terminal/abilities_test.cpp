@@ -74,10 +74,20 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& c) { return std::string(c.param.name); });
 
 TEST(Queries, EndWithTheDeviceAttributesAndAskForPixelsOnlyWhenTold) {
-  EXPECT_TRUE(queries(true).ends_with("\x1b[c"));
-  EXPECT_NE(queries(true).find("\x1b[14t"), std::string::npos);
-  EXPECT_EQ(queries(false).find("\x1b[14t"), std::string::npos);
-  EXPECT_TRUE(queries(false).starts_with("\x1b_G"));
+  for (const bool pixels : {false, true}) {
+    const std::string q = queries(pixels);
+    const std::size_t kitty = q.find("\x1b_G"), size = q.find("\x1b[14t"), attributes = q.find("\x1b[c");
+    EXPECT_NE(kitty, std::string::npos);
+    EXPECT_EQ(size != std::string::npos, pixels);
+    EXPECT_LT(kitty, attributes);
+    if (pixels) {
+      EXPECT_LT(size, attributes);
+    }
+    // Nothing after the attributes but putting the cursor back where it was (ESC 8) and
+    // erasing from there (CSI J): no other request.
+    EXPECT_EQ(q.substr(attributes + 3), "\x1b" "8\x1b[J");
+    EXPECT_TRUE(q.starts_with("\x1b" "7"));
+  }
 }
 
 }  // namespace
