@@ -75,7 +75,7 @@ sanitize: deps-test
 	@cmake --build --preset sanitize -j $(JOBS) -- --quiet
 	@$(call run_tests,--preset sanitize)
 
-# The five libFuzzer targets side by side, each for FUZZ_SECONDS from its seed corpus; a
+# The six libFuzzer targets side by side, each for FUZZ_SECONDS from its seed corpus; a
 # finding fails (the fuzz presets). Prints how many inputs each ran.
 fuzz: deps-fuzz
 	@$(call configure_in,build-fuzz,--preset fuzz -DQUINDLE_FUZZ_SECONDS=$(FUZZ_SECONDS) $(CMAKE_FLAGS))
