@@ -22,6 +22,8 @@ struct client {
   int width = 0, height = 0;   // the client's size
   bool framed = false;         // the frame has its size and is said
   clock::time_point due;       // when it is to be
+  bool maximised = false;      // vertically, as the frame was too high for the screen
+  int restored_y = 0, restored_height = 0;  // what it had before
 };
 
 class manager {
@@ -33,9 +35,10 @@ class manager {
     const Window check = XCreateSimpleWindow(d_, root_, -1, -1, 1, 1, 0, 0, 0);
     set_window(root_, "_NET_SUPPORTING_WM_CHECK", check);
     set_window(check, "_NET_SUPPORTING_WM_CHECK", check);
-    const Atom supported[] = {atom("_NET_SUPPORTING_WM_CHECK"), atom("_NET_FRAME_EXTENTS")};
+    const Atom supported[] = {atom("_NET_SUPPORTING_WM_CHECK"), atom("_NET_FRAME_EXTENTS"), atom("_NET_WM_STATE"),
+                              atom("_NET_WM_STATE_MAXIMIZED_VERT")};
     XChangeProperty(d_, root_, atom("_NET_SUPPORTED"), XA_ATOM, 32, PropModeReplace,
-                    reinterpret_cast<const unsigned char*>(supported), 2);
+                    reinterpret_cast<const unsigned char*>(supported), 4);
     XSync(d_, False);
   }
 
@@ -64,6 +67,7 @@ class manager {
       case MapRequest: map(e.xmaprequest.window); break;
       case ConfigureRequest: configure(e.xconfigurerequest); break;
       case DestroyNotify: forget(e.xdestroywindow.window); break;
+      case ClientMessage: state_asked(e.xclient); break;
       default: break;
     }
   }
@@ -93,6 +97,18 @@ class manager {
       const long extents[4] = {0, 0, fake_window_manager::title, 0};
       XChangeProperty(d_, w, atom("_NET_FRAME_EXTENTS"), XA_CARDINAL, 32, PropModeReplace,
                       reinterpret_cast<const unsigned char*>(extents), 4);
+      // A frame higher than the screen: the window maximised vertically, to fit.
+      const int screen_height = DisplayHeight(d_, DefaultScreen(d_));
+      if (c.height + fake_window_manager::title > screen_height) {
+        c.maximised = true;
+        c.restored_y = c.y;
+        c.restored_height = c.height;
+        c.y = 0;
+        c.height = screen_height - fake_window_manager::title;
+        const Atom state = atom("_NET_WM_STATE_MAXIMIZED_VERT");
+        XChangeProperty(d_, w, atom("_NET_WM_STATE"), XA_ATOM, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(&state), 1);
+      }
       place(w, c);
     }
   }
@@ -123,10 +139,27 @@ class manager {
     }
     client& c = managed->second;
     if (r.value_mask & CWX) c.x = r.x;
-    if (r.value_mask & CWY) c.y = r.y;
     if (r.value_mask & CWWidth) c.width = r.width;
-    if (r.value_mask & CWHeight) c.height = r.height;
+    // A window maximised vertically keeps its place and height.
+    if ((r.value_mask & CWY) && !c.maximised) c.y = r.y;
+    if ((r.value_mask & CWHeight) && !c.maximised) c.height = r.height;
     place(r.window, c);
+  }
+
+  // Out of the vertical maximised state, where asked (removed or toggled): back to the place
+  // and height it had before.
+  void state_asked(const XClientMessageEvent& m) {
+    const auto managed = clients_.find(m.window);
+    if (managed == clients_.end() || m.message_type != atom("_NET_WM_STATE") || m.data.l[0] == 1) return;
+    const Atom vertical = atom("_NET_WM_STATE_MAXIMIZED_VERT");
+    client& c = managed->second;
+    if (!c.maximised || (static_cast<Atom>(m.data.l[1]) != vertical && static_cast<Atom>(m.data.l[2]) != vertical))
+      return;
+    c.maximised = false;
+    c.y = c.restored_y;
+    c.height = c.restored_height;
+    XDeleteProperty(d_, m.window, atom("_NET_WM_STATE"));
+    place(m.window, c);
   }
 
   void forget(Window w) {

@@ -3,9 +3,11 @@
 // frame window of 1 x 1 pixels, maps it, and only a moment later says how large its frame is
 // (_NET_FRAME_EXTENTS) and gives the frame window its size, so that a client that looks at
 // the frame just after its window is mapped sees a frame smaller than the window. It does not
-// answer _NET_REQUEST_FRAME_EXTENTS, and does not list it as supported. Moves and resizes a
-// client asks for are done as the window's north-west gravity says: the frame's top left
-// corner goes where the window was asked to go. It runs in a child process of its own, with
+// answer _NET_REQUEST_FRAME_EXTENTS, and does not list it as supported. A window whose frame
+// is then higher than the screen is maximised vertically, and keeps its place and height
+// until it is taken out of that state (_NET_WM_STATE). Moves and resizes a client asks for
+// are done as the window's north-west gravity says: the frame's top left corner goes where
+// the window was asked to go. It runs in a child process of its own, with
 // its own connection, and ends with the object.
 #pragma once
 

@@ -57,7 +57,8 @@ Window parent_of(Display* d, Window w) { return place_of(d, w).parent; }
 // The frame as the window manager built it, for one that puts the window in a frame window of
 // its own without saying how large the frame is: all of the outermost window round ours
 // (weston's shadow included: weston places the frame window whole). False when the window is
-// not in a frame.
+// not in a frame, or not yet in one that holds it whole (a frame window of 1 x 1, not yet given
+// its size).
 bool measured_frame(Display* d, Window w, frame_extents& f) {
   Window top = 0;
   for (Window up = parent_of(d, w); up; up = parent_of(d, up)) top = up;
@@ -69,33 +70,73 @@ bool measured_frame(Display* d, Window w, frame_extents& f) {
     return false;
   // From the inside of our window to the outer edges of the frame's.
   const int border = outer.border_width;
-  f = {x + border, outer.width - x - inner.width + border, y + border, outer.height - y - inner.height + border};
+  const frame_extents measured = {x + border, outer.width - x - inner.width + border, y + border,
+                                  outer.height - y - inner.height + border};
+  if (measured.left < 0 || measured.right < 0 || measured.top < 0 || measured.bottom < 0) return false;
+  f = measured;
   return true;
 }
 
+// The frame as said or measured, waiting up to `ms` for either.
+bool frame_known(Display* d, Window w, frame_extents& f, int ms) {
+  for (int waited = 0;; waited += 5) {
+    if (extents_known(d, w, f) || measured_frame(d, w, f)) return true;
+    if (waited >= ms) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+}
+
+// How long a window manager is given to answer, or to finish a frame it has begun.
+constexpr int answer_ms = 250;
+
 }  // namespace
 
-frame_extents frame_of(Display* d, Window w) {
+void ask_for_frame(Display* d, Window w) {
   frame_extents f;
-  if (extents_known(d, w, f) || measured_frame(d, w, f) || !has_window_manager(d, w) ||
-      !supports(d, "_NET_REQUEST_FRAME_EXTENTS"))
-    return f;
+  if (extents_known(d, w, f) || !has_window_manager(d, w)) return;
   XEvent e{};
   e.xclient.type = ClientMessage;
   e.xclient.window = w;
   e.xclient.message_type = XInternAtom(d, "_NET_REQUEST_FRAME_EXTENTS", False);
   e.xclient.format = 32;
   XSendEvent(d, root_of(d, w), False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
+  XFlush(d);
   // The window manager answers by setting the property; a busy one may take a moment.
-  for (int i = 0; i < 50; ++i) {
-    if (extents_known(d, w, f)) break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
+  if (supports(d, "_NET_REQUEST_FRAME_EXTENTS"))
+    for (int waited = 0; waited < answer_ms && !extents_known(d, w, f); waited += 5)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+}
+
+frame_extents frame_of(Display* d, Window w) {
+  frame_extents f;
+  // Only a window in a frame window has one that is being made.
+  frame_known(d, w, f, parent_of(d, w) ? answer_ms : 0);
   return f;
 }
 
 bool has_window_manager(Display* d, Window w) {
   return !cardinals(d, root_of(d, w), "_NET_SUPPORTING_WM_CHECK", XA_WINDOW, 1).empty() || parent_of(d, w) != 0;
+}
+
+bool unmaximise(Display* d, Window w) {
+  const Atom vertical = XInternAtom(d, "_NET_WM_STATE_MAXIMIZED_VERT", False);
+  const Atom horizontal = XInternAtom(d, "_NET_WM_STATE_MAXIMIZED_HORZ", False);
+  bool maximised = false;
+  for (long state : cardinals(d, w, "_NET_WM_STATE", XA_ATOM, 64))
+    maximised = maximised || static_cast<Atom>(state) == vertical || static_cast<Atom>(state) == horizontal;
+  if (!maximised) return false;
+  XEvent e{};
+  e.xclient.type = ClientMessage;
+  e.xclient.window = w;
+  e.xclient.message_type = XInternAtom(d, "_NET_WM_STATE", False);
+  e.xclient.format = 32;
+  e.xclient.data.l[0] = 0;  // remove
+  e.xclient.data.l[1] = static_cast<long>(vertical);
+  e.xclient.data.l[2] = static_cast<long>(horizontal);
+  e.xclient.data.l[3] = 1;  // asked by the application
+  XSendEvent(d, root_of(d, w), False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
+  XFlush(d);
+  return true;
 }
 
 void move_frame(Display* d, Window w, int x, int y) {

@@ -37,6 +37,7 @@ class toplevel final : public sdl_window {
     watch_window(display_, handle_);
     if (!can_present(display_, handle_)) return support::failed(cannot_draw());
     pictures_.emplace(display_, handle_);
+    ask_for_frame(display_, handle_);
     fit();
     return {};
   }
@@ -51,7 +52,7 @@ class toplevel final : public sdl_window {
       SDL_ShowWindow(window());
       shown_ = true;
       managed_ = has_window_manager(display_, handle_);
-      fit();  // now with the frame as it is
+      fit(true);  // now with the frame as it is
     }
     present();
   }
@@ -80,18 +81,22 @@ class toplevel final : public sdl_window {
   // Sizes the window for the usable part of its display (what the panels leave), with the
   // window manager's frame round it, and places the frame there. Before the window is shown the
   // frame is what the window manager says it will be, if it says; once it is shown, the frame
-  // is known, and the window is put right if it does not lie inside.
-  void fit() {
+  // is known, and the window is put right if it does not lie inside. A window manager that
+  // maximised the window as it mapped it, as too large for the screen with its frame (the frame
+  // it did not say before), did so for the size the window had before it knew the frame: the
+  // window is taken out of that state and fitted as any other.
+  void fit(bool just_mapped = false) {
     const std::optional<box> usable = usable_area();
     if (!usable) return;
     const frame_extents frame = frame_of(display_, handle_);
     const window_place place = place_window(*usable, frame);
+    const bool restored = just_mapped && managed_ && unmaximise(display_, handle_);
     if (shown_) {
       const box now = on_screen(display_, handle_);
       const bool inside = now.x - frame.left >= usable->x && now.y - frame.top >= usable->y &&
                           now.x + now.w + frame.right <= usable->x + usable->w &&
                           now.y + now.h + frame.bottom <= usable->y + usable->h;
-      if (inside && now.w == place.window.w && now.h == place.window.h) return;
+      if (inside && now.w == place.window.w && now.h == place.window.h && !restored) return;
     }
     take_size(place);
     move_frame(display_, handle_, place.window.x - frame.left, place.window.y - frame.top);
