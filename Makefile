@@ -27,10 +27,12 @@ deb_PACKAGES := $(plomet_PACKAGES) dpkg-dev
 # The tests and benchmarks: their libraries, the exact references of the fuzz targets (whose
 # corpora every build replays), and the tools the tests drive the programs with; dbus-x11, as
 # desktops have it, so that a D-Bus launcher that a run would leave behind is there to be seen,
-# and a session bus of a test's own (dbus-daemon, dbus-send).
+# and a session bus of a test's own (dbus-daemon, dbus-send); Xephyr and xrandr for a screen
+# whose size changes under the window.
 test_PACKAGES := $(deb_PACKAGES) libgtest-dev libbenchmark-dev libgmp-dev libmpfr-dev \
                  libclang-rt-dev python3 locales man-db lintian tmux xvfb xauth xdotool \
-                 libxtst-dev weston xwayland icewm openbox openssh-server openssh-client librsvg2-bin mount \
+                 libxtst-dev weston xwayland icewm openbox i3-wm xserver-xephyr x11-xserver-utils \
+                 openssh-server openssh-client librsvg2-bin mount \
                  dbus-x11 dbus-daemon dbus-bin
 # The fuzzers: clang with libFuzzer, and the exact references.
 fuzz_PACKAGES := $(plomet_PACKAGES) clang libclang-rt-dev libgmp-dev libmpfr-dev

@@ -242,6 +242,48 @@ INSTANTIATE_TEST_SUITE_P(
                     framing{"I3Floating1280x1024", framing::i3, 1280, 1024}),
     [](const auto& p) { return std::string(p.param.name); });
 
+// ---- a screen made smaller under the window -------------------------------------------------
+
+// The screen's size changed (xrandr -s) while the window shows: the window is fitted again, and
+// lies in the usable part of the screen whole, frame and all, at the largest scale that fits
+// there; made larger again, it grows. On a bare server, and under icewm, whose taskbar moves
+// with the bottom of the screen.
+class PlometOnAResizedScreen : public testing::TestWithParam<bool> {};
+
+TEST_P(PlometOnAResizedScreen, FitsTheWindowAgainWhenTheScreenShrinksOrGrows) {
+  x_server x(1280, 1024, 24, {.resizable = true});
+  ASSERT_TRUE(x.ok()) << "Xephyr did not start";
+  std::unique_ptr<harness::window_manager> manager;
+  if (GetParam()) {
+    manager = std::make_unique<harness::window_manager>(harness::window_manager::icewm, x);
+    ASSERT_TRUE(manager->ok()) << "icewm did not start";
+  }
+  plomet_at_first_wait p(x, x.name());
+  if (HasFatalFailure()) return;
+  harness::area w, f;
+  auto fitted = [&](int width, int height) {
+    return p.eventually([&] {
+      w = x.on_screen(p.window);
+      f = x.frame(p.window);
+      return w.width == width && w.height == height && inside(f, x.work_area()) && inside(w, f);
+    });
+  };
+  ASSERT_TRUE(fitted(GetParam() ? 640 : 1280, GetParam() ? 480 : 960)) << shown(w);
+  ASSERT_TRUE(x.set_screen_size(800, 600)) << "xrandr -s 800x600";
+  EXPECT_TRUE(fitted(640, 480)) << "window " << shown(w) << " in a frame " << shown(f) << ", work area "
+                                << shown(x.work_area());
+  x.press_key(p.window);  // the axes
+  EXPECT_TRUE(p.eventually([&] {
+    return harness::whole_picture_shows(x.pixels(p.window, 0, 0, w.width, w.height), w.width, w.height).empty();
+  }));
+  ASSERT_TRUE(x.set_screen_size(1600, 1200)) << "xrandr -s 1600x1200";
+  EXPECT_TRUE(fitted(1280, 960)) << "window " << shown(w) << " in a frame " << shown(f) << ", work area "
+                                 << shown(x.work_area());
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, PlometOnAResizedScreen, testing::Values(false, true),
+                         [](const auto& p) { return std::string(p.param ? "UnderIcewm" : "Bare"); });
+
 // ---- a bare server ------------------------------------------------------------------------
 
 TEST(PlometOnABareServer, OpensOnTheScreenThatDisplayNames) {

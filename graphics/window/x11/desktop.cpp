@@ -1,6 +1,8 @@
 #include "desktop.h"
 
+#include <algorithm>
 #include <chrono>
+#include <initializer_list>
 #include <thread>
 #include <vector>
 
@@ -118,13 +120,64 @@ bool has_window_manager(Display* d, Window w) {
   return !cardinals(d, root_of(d, w), "_NET_SUPPORTING_WM_CHECK", XA_WINDOW, 1).empty() || parent_of(d, w) != 0;
 }
 
+namespace {
+
+box common(box a, box b) {
+  const int x = std::max(a.x, b.x), y = std::max(a.y, b.y);
+  const int right = std::min(a.x + a.w, b.x + b.w), bottom = std::min(a.y + a.h, b.y + b.h);
+  return right > x && bottom > y ? box{x, y, right - x, bottom - y} : box{};
+}
+
+}  // namespace
+
+box usable_now(Display* d, Window w, box monitor, bool one_monitor) {
+  const Window root = root_of(d, w);
+  XWindowAttributes a;
+  if (!XGetWindowAttributes(d, root, &a)) return monitor;
+  // A server's screen can change its size (RandR): the monitor's size is the one it had when
+  // the connection was opened.
+  const box screen = {0, 0, a.width, a.height};
+  box usable = one_monitor ? screen : common(monitor, screen);
+  const std::vector<long> area = cardinals(d, root, "_NET_WORKAREA", XA_CARDINAL, 4);
+  if (area.size() == 4)
+    usable = common(usable, {static_cast<int>(area[0]), static_cast<int>(area[1]), static_cast<int>(area[2]),
+                             static_cast<int>(area[3])});
+  return usable;
+}
+
+Window watch_screen(Display* d, Window w) {
+  const Window root = root_of(d, w);
+  XWindowAttributes a;
+  if (!root || !XGetWindowAttributes(d, root, &a)) return root;
+  // Over what this connection (SDL's) already watches there.
+  XSelectInput(d, root, a.your_event_mask | StructureNotifyMask | PropertyChangeMask);
+  XFlush(d);
+  return root;
+}
+
+unsigned long work_area_atom(Display* d) { return XInternAtom(d, "_NET_WORKAREA", False); }
+
+namespace {
+
+// Whether the window is in one of the states named (_NET_WM_STATE).
+bool in_state(Display* d, Window w, std::initializer_list<Atom> states) {
+  for (long state : cardinals(d, w, "_NET_WM_STATE", XA_ATOM, 64))
+    if (std::find(states.begin(), states.end(), static_cast<Atom>(state)) != states.end()) return true;
+  return false;
+}
+
+}  // namespace
+
+bool maximised(Display* d, Window w) {
+  return in_state(d, w, {XInternAtom(d, "_NET_WM_STATE_MAXIMIZED_VERT", False),
+                         XInternAtom(d, "_NET_WM_STATE_MAXIMIZED_HORZ", False),
+                         XInternAtom(d, "_NET_WM_STATE_FULLSCREEN", False)});
+}
+
 bool unmaximise(Display* d, Window w) {
   const Atom vertical = XInternAtom(d, "_NET_WM_STATE_MAXIMIZED_VERT", False);
   const Atom horizontal = XInternAtom(d, "_NET_WM_STATE_MAXIMIZED_HORZ", False);
-  bool maximised = false;
-  for (long state : cardinals(d, w, "_NET_WM_STATE", XA_ATOM, 64))
-    maximised = maximised || static_cast<Atom>(state) == vertical || static_cast<Atom>(state) == horizontal;
-  if (!maximised) return false;
+  if (!in_state(d, w, {vertical, horizontal})) return false;
   XEvent e{};
   e.xclient.type = ClientMessage;
   e.xclient.window = w;

@@ -24,6 +24,22 @@ frame_extents frame_of(Display* display, Window window);
 /// so (_NET_SUPPORTING_WM_CHECK), or one that has put the window in a frame of its own.
 bool has_window_manager(Display* display, Window window);
 
+/// The usable part of the window's screen as it is now, within `monitor` (the monitor the
+/// window is on; for a screen of one monitor, the whole screen at its size now): what the
+/// screen has, less what the window manager's panels take (_NET_WORKAREA).
+box usable_now(Display* display, Window window, box monitor, bool one_monitor);
+
+/// Has the window's screen tell, among the connection's events, when its size or its work area
+/// changes (a ConfigureNotify, or a PropertyNotify of work_area_atom(), on its root window),
+/// and returns that root window.
+Window watch_screen(Display* display, Window window);
+
+/// The atom of _NET_WORKAREA.
+unsigned long work_area_atom(Display* display);
+
+/// True when the window is maximised, either way, or in fullscreen (_NET_WM_STATE).
+bool maximised(Display* display, Window window);
+
 /// Takes the window out of the maximised states (_NET_WM_STATE_MAXIMIZED_VERT and _HORZ) where
 /// the window manager has put it in one: some do so as they map a window that, with their
 /// frame, is larger than the screen's usable part (KWin, mutter). True when it was.
