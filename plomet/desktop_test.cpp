@@ -11,6 +11,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "testing/harness/fake_window_manager.h"
 #include "testing/harness/pty_session.h"
@@ -77,11 +78,27 @@ void PrintTo(const over_ssh& o, std::ostream* os) { *os << o.name; }
 
 class PlometOverSsh : public testing::TestWithParam<over_ssh> {};
 
+// What a login through ssh may leave on the machine outside the test's folders: the login
+// records (wtmp, lastlog, utmp) and the folder where sshd run by root separates its privileges.
+std::string machine_login_state() {
+  std::string state;
+  for (const char* path : {"/var/log/wtmp", "/var/log/lastlog", "/var/log/btmp", "/run/utmp", "/run/sshd"}) {
+    struct stat st{};
+    state += path;
+    state += stat(path, &st) == 0 ? " size " + std::to_string(st.st_size) + " changed " +
+                                        std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec)
+                                  : std::string(" absent");
+    state += "\n";
+  }
+  return state;
+}
+
 TEST_P(PlometOverSsh, DrawsTheSceneAndEndsWithStatusZero) {
   // A server that lets in only clients with its cookie, as a desktop's does: ssh -X then asks
   // it for an untrusted cookie of its own.
   x_server x(1024, 768, 24, {.cookie = true});
   ASSERT_TRUE(x.ok()) << "Xvfb did not start";
+  const std::string machine_before = machine_login_state();
   harness::sshd server;
   ASSERT_TRUE(server.ok()) << server.log();
   // The session has no D-Bus session bus, as ssh sessions often have none; plomet's status is
@@ -101,6 +118,8 @@ TEST_P(PlometOverSsh, DrawsTheSceneAndEndsWithStatusZero) {
   // Nothing that the run started holds the session open: ssh returns as plomet ends.
   EXPECT_EQ(p.session->wait_end(3000), 0) << "ssh did not return\n" << p.session->output();
   EXPECT_EQ(p.session->output().find("plomet:"), std::string::npos) << p.session->output();
+  // The login left nothing on the machine.
+  EXPECT_EQ(machine_login_state(), machine_before);
 }
 
 INSTANTIATE_TEST_SUITE_P(Forwarding, PlometOverSsh,
