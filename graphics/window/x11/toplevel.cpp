@@ -116,15 +116,18 @@ class toplevel final : public sdl_window {
   // window manager's frame round it, and places the frame there. Before the window is shown the
   // frame is what the window manager says it will be, if it says; once it is shown, the frame
   // is known, and the window is put right if it does not lie inside. A window manager that
-  // maximised the window as it mapped it, as too large for the screen with its frame (the frame
-  // it did not say before), did so for the size the window had before it knew the frame: the
-  // window is taken out of that state and fitted as any other.
+  // maximised the window as it mapped it, when the size it had then was too large with the
+  // frame round it (a frame not said before), did so for that size: the window is taken out of
+  // that state and fitted as any other. One that maximised a window that fitted did so of its
+  // own accord (a rule of the user's), and keeps it so.
   void fit(bool just_mapped = false) {
     const std::optional<box> usable = this->usable();
     if (!usable) return;
     const frame_extents frame = frame_of(display_, handle_);
     const window_place place = place_window(*usable, frame);
-    const bool restored = just_mapped && managed_ && unmaximise(display_, handle_);
+    const bool too_large = asked_.w + frame.left + frame.right > usable->w ||
+                           asked_.h + frame.top + frame.bottom > usable->h;
+    const bool restored = just_mapped && managed_ && too_large && unmaximise(display_, handle_);
     if (shown_) {
       const box now = on_screen(display_, handle_);
       const bool inside = now.x - frame.left >= usable->x && now.y - frame.top >= usable->y &&
@@ -133,6 +136,7 @@ class toplevel final : public sdl_window {
       if (inside && now.w == place.window.w && now.h == place.window.h && !restored) return;
     }
     take_size(place);
+    asked_ = place.window;
     move_frame(display_, handle_, place.window.x - frame.left, place.window.y - frame.top);
   }
 
@@ -142,6 +146,7 @@ class toplevel final : public sdl_window {
   Window root_ = 0;  // the root window of the window's screen
   std::optional<presenter> pictures_;
   focus focus_before_;    // the keyboard focus before the window was shown
+  box asked_;  // the window's place and size, as last asked for
   bool shown_ = false;
   bool managed_ = false;  // a window manager looks after the window
   bool watching_ = false;  // screen_event sees SDL's X events
