@@ -93,20 +93,23 @@ exhaustive: deps-exhaustive
 
 bench: deps-test
 	@$(call configure,test)
-	@$(call build_targets,bench_newton_2 bench_scene bench_surface_console window_timing plomet)
+	@$(call build_targets,bench_newton_2 bench_scene bench_surface_console bench_terminal window_timing plomet)
 	$(BUILD)/bench/bench_newton_2 --benchmark_repetitions=10 --benchmark_enable_random_interleaving=true \
 	  --benchmark_report_aggregates_only=true
 	$(BUILD)/bench/bench_surface_console --benchmark_repetitions=10 --benchmark_report_aggregates_only=true
+	$(BUILD)/bench/bench_terminal --benchmark_repetitions=10 --benchmark_enable_random_interleaving=true \
+	  --benchmark_report_aggregates_only=true
 	bash bench/with_xvfb.sh 1600x1200 $(BUILD)/bench/bench_scene --benchmark_repetitions=10 \
 	  --benchmark_report_aggregates_only=true
 	$(BUILD)/bench/window_timing 5 $(BUILD)/plomet/plomet
 
-# The README's picture: plomet's own finished scene for the point (1.3, 2.7), without a display,
-# as a PNG and as an SVG.
-docs: deps-plomet
+# The README's pictures: plomet's own finished scene for the point (1.3, 2.7), without a display,
+# as a PNG and as an SVG; and a screenshot of it in xterm with --terminal.
+docs: deps-docs
 	@$(call configure,plomet)
 	@$(call build_targets,plomet)
 	sh docs/pictures.sh $(BUILD)/plomet/plomet docs
+	sh docs/terminal_picture.sh $(BUILD)/plomet/plomet docs/plomet-terminal.png
 
 # The package holds what the build's `all` makes; the tests only when they are switched on.
 deb: deps-deb

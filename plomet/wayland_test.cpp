@@ -21,6 +21,7 @@
 #include "testing/harness/process.h"
 #include "testing/harness/pty_session.h"
 #include "testing/harness/scene_probes.h"
+#include "testing/harness/texts.h"
 #include "testing/harness/weston.h"
 #include "testing/harness/window_keys.h"
 
@@ -298,8 +299,7 @@ TEST_P(PlometAtASocketThatIsNotACompositor, SaysSoAndEnds) {
   EXPECT_EQ(o.status, 1) << o.err;
   // The number of the object the compositor refused is the client's own business.
   EXPECT_EQ(std::regex_replace(o.out, std::regex("@[0-9]+:"), "@N:"), std::string("Graphics error: cannot open the Wayland display \"wayland-fake\": ") + GetParam().detail +
-                       " (xvfb-run gives a virtual X server; SDL_VIDEODRIVER=dummy runs without a display)\n"
-                       "Press any key to halt:");
+                       " " + harness::way_out + "\nPress any key to halt:");
   EXPECT_EQ(o.err, "");
   EXPECT_LT(took, std::chrono::seconds(5));
 }
@@ -380,8 +380,8 @@ TEST(PlometWithoutARuntimeFolder, NamesTheVariable) {
   EXPECT_EQ(o.status, 1);
   EXPECT_EQ(o.out,
             "Graphics error: cannot open the Wayland display \"wayland-1\": its socket is looked for in the folder "
-            "XDG_RUNTIME_DIR names, and XDG_RUNTIME_DIR is not set (xvfb-run gives a virtual X server; "
-            "SDL_VIDEODRIVER=dummy runs without a display)\nPress any key to halt:");
+            "XDG_RUNTIME_DIR names, and XDG_RUNTIME_DIR is not set " + harness::way_out +
+                "\nPress any key to halt:");
   EXPECT_EQ(o.err, "");
 }
 
