@@ -1,8 +1,9 @@
 // plomet's window on the X11 desktops people use, each a real one on a private X server:
 // forwarded over ssh -X and -Y from an sshd on the loopback; under icewm with its taskbar and
-// openbox with its title bars, at the usual sizes and on screens smaller than the picture; on
-// the second screen of a server; and on a bare server, where nobody else gives the keyboard
-// focus back.
+// openbox with its title bars, at the usual sizes and on screens smaller than the picture; under
+// i3, floating, and under a window manager that says its frame only once the window is mapped;
+// on a screen made smaller under the window; on the second screen of a server; and on a bare
+// server, where nobody else gives the keyboard focus back.
 #include <algorithm>
 #include <memory>
 #include <ostream>
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include "testing/harness/fake_window_manager.h"
 #include "testing/harness/pty_session.h"
 #include "testing/harness/scene_probes.h"
 #include "testing/harness/sshd.h"
@@ -187,6 +189,119 @@ INSTANTIATE_TEST_SUITE_P(
                     desktop{"Openbox800x480", harness::window_manager::openbox, 800, 480},
                     desktop{"Openbox320x240", harness::window_manager::openbox, 320, 240}),
     [](const auto& p) { return std::string(p.param.name); });
+
+// ---- where the frame is, as the screen shows it --------------------------------------------
+
+// Window managers that say their frame late, or not at all: what is looked at is the frame
+// window round plomet's, as it lies on the screen.
+struct framing {
+  const char* name;
+  enum { said_late, i3 } manager;
+  int width, height;
+};
+
+void PrintTo(const framing& f, std::ostream* os) { *os << f.name; }
+
+class PlometFramed : public testing::TestWithParam<framing> {};
+
+// Whether `inner` lies inside `outer`.
+bool inside(harness::area inner, harness::area outer) {
+  return inner.x >= outer.x && inner.y >= outer.y && inner.x + inner.width <= outer.x + outer.width &&
+         inner.y + inner.height <= outer.y + outer.height;
+}
+
+std::string shown(harness::area a) {
+  return std::to_string(a.width) + "x" + std::to_string(a.height) + " at " + std::to_string(a.x) + "," +
+         std::to_string(a.y);
+}
+
+TEST_P(PlometFramed, TheFrameLiesOnTheScreenRoundTheLargestWindowThatFits) {
+  const framing& c = GetParam();
+  x_server x(c.width, c.height);
+  ASSERT_TRUE(x.ok()) << "Xvfb did not start";
+  std::unique_ptr<harness::fake_window_manager> fake;
+  std::unique_ptr<harness::window_manager> real;
+  if (c.manager == framing::said_late) {
+    fake = std::make_unique<harness::fake_window_manager>(x);
+    ASSERT_TRUE(fake->ok()) << "the window manager did not start";
+  } else {
+    real = std::make_unique<harness::window_manager>(harness::window_manager::i3, x);
+    ASSERT_TRUE(real->ok()) << "i3 did not start";
+  }
+  const harness::area screen = x.screen_area();
+  plomet_at_first_wait p(x, x.name());
+  if (HasFatalFailure()) return;
+
+  // Settled: the frame round the window, both as they are for a while.
+  harness::area w, f;
+  auto settled = [&] {
+    const harness::area w0 = x.on_screen(p.window), f0 = x.frame(p.window);
+    p.session->settles();
+    w = x.on_screen(p.window);
+    f = x.frame(p.window);
+    return w0.width == w.width && w0.x == w.x && f0.width == f.width && f0.x == f.x && f0.y == f.y &&
+           f.width >= w.width && f.height >= w.height;
+  };
+  ASSERT_TRUE(p.eventually(settled)) << "window " << shown(w) << ", frame " << shown(f);
+  EXPECT_TRUE(inside(f, screen)) << "frame " << shown(f) << " round the window " << shown(w) << ", on a screen "
+                                 << shown(screen);
+  const int scale = std::min((screen.width - (f.width - w.width)) / 640, (screen.height - (f.height - w.height)) / 480);
+  EXPECT_EQ(w.width, 640 * scale) << "window " << shown(w) << ", frame " << shown(f);
+  EXPECT_EQ(w.height, 480 * scale) << "window " << shown(w) << ", frame " << shown(f);
+}
+
+// The window manager that says its frame late does at map time what KWin 5.27 does: a title bar
+// of 41 rows, 1920 x 1200 as the screen where it was seen. i3 4.22 keeps a floating window in a
+// frame of a title bar of 18 rows and borders of 2, which at 1284 x 980 just fits round 2x.
+INSTANTIATE_TEST_SUITE_P(
+    Desktops, PlometFramed,
+    testing::Values(framing{"FrameSaidLate1920x1200", framing::said_late, 1920, 1200},
+                    framing{"FrameSaidLate1300x1000", framing::said_late, 1300, 1000},
+                    framing{"I3Floating1284x980", framing::i3, 1284, 980},
+                    framing{"I3Floating1280x1024", framing::i3, 1280, 1024}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+// ---- a screen made smaller under the window -------------------------------------------------
+
+// The screen's size changed (xrandr -s) while the window shows: the window is fitted again, and
+// lies in the usable part of the screen whole, frame and all, at the largest scale that fits
+// there; made larger again, it grows. On a bare server, and under icewm, whose taskbar moves
+// with the bottom of the screen.
+class PlometOnAResizedScreen : public testing::TestWithParam<bool> {};
+
+TEST_P(PlometOnAResizedScreen, FitsTheWindowAgainWhenTheScreenShrinksOrGrows) {
+  x_server x(1280, 1024, 24, {.resizable = true});
+  ASSERT_TRUE(x.ok()) << "Xephyr did not start";
+  std::unique_ptr<harness::window_manager> manager;
+  if (GetParam()) {
+    manager = std::make_unique<harness::window_manager>(harness::window_manager::icewm, x);
+    ASSERT_TRUE(manager->ok()) << "icewm did not start";
+  }
+  plomet_at_first_wait p(x, x.name());
+  if (HasFatalFailure()) return;
+  harness::area w, f;
+  auto fitted = [&](int width, int height) {
+    return p.eventually([&] {
+      w = x.on_screen(p.window);
+      f = x.frame(p.window);
+      return w.width == width && w.height == height && inside(f, x.work_area()) && inside(w, f);
+    });
+  };
+  ASSERT_TRUE(fitted(GetParam() ? 640 : 1280, GetParam() ? 480 : 960)) << shown(w);
+  ASSERT_TRUE(x.set_screen_size(800, 600)) << "xrandr -s 800x600";
+  EXPECT_TRUE(fitted(640, 480)) << "window " << shown(w) << " in a frame " << shown(f) << ", work area "
+                                << shown(x.work_area());
+  x.press_key(p.window);  // the axes
+  EXPECT_TRUE(p.eventually([&] {
+    return harness::whole_picture_shows(x.pixels(p.window, 0, 0, w.width, w.height), w.width, w.height).empty();
+  }));
+  ASSERT_TRUE(x.set_screen_size(1600, 1200)) << "xrandr -s 1600x1200";
+  EXPECT_TRUE(fitted(1280, 960)) << "window " << shown(w) << " in a frame " << shown(f) << ", work area "
+                                 << shown(x.work_area());
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, PlometOnAResizedScreen, testing::Values(false, true),
+                         [](const auto& p) { return std::string(p.param ? "UnderIcewm" : "Bare"); });
 
 // ---- a bare server ------------------------------------------------------------------------
 

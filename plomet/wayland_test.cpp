@@ -320,6 +320,57 @@ INSTANTIATE_TEST_SUITE_P(
                          "this compositor makes no surfaces"}),
     kind_name);
 
+// A compositor that tells a new toplevel the bounds to fit (the output less its top bar) only
+// through xdg_wm_base of version 4, while libdecor binds its own at version 2 for the toplevel
+// it makes: the window is sized for the bounds all the same, with libdecor's title bar round
+// it, at the largest whole scale that fits there; so the compositor does not find it almost
+// as large as the desktop and maximise it. Whatever else the program made to be told the
+// bounds never shows.
+TEST(PlometOnADesktopWithATopBar, SizesTheWindowForTheBoundsAndIsNotMaximised) {
+  using harness::fake_compositor;
+  fake_compositor desktop(fake_compositor::kind::desktop);
+  ASSERT_TRUE(desktop.ok());
+  std::vector<std::string> env = {"LC_ALL=C", "DISPLAY=", "SDL_VIDEODRIVER=", "ASAN_OPTIONS=detect_leaks=0"};
+  for (const std::string& e : desktop.client_environment()) env.push_back(e);
+  pty_session session(PLOMET, {}, env);
+  ASSERT_TRUE(session.wait_for("x=")) << session.output();
+  session.type("1.3\r2.7\r");
+  ASSERT_TRUE(session.wait_for("p=0.000203%")) << session.output();
+
+  std::vector<std::string> toplevels;
+  std::string shown;
+  ASSERT_TRUE(session.eventually([&] {
+    toplevels = desktop.toplevels();
+    const auto it = std::find_if(toplevels.begin(), toplevels.end(),
+                                 [](const std::string& t) { return t.find("buffer") != std::string::npos; });
+    shown = it == toplevels.end() ? "" : *it;
+    return !shown.empty();
+  })) << "no window shown";
+  session.settles();
+  toplevels = desktop.toplevels();
+  int version = 0, bw = 0, bh = 0, ww = 0, wh = 0;
+  char state[16] = {};
+  const auto shown_ones = std::count_if(toplevels.begin(), toplevels.end(), [&](const std::string& t) {
+    return std::sscanf(t.c_str(), "version %d, buffer %dx%d, window %dx%d, %15s", &version, &bw, &bh, &ww, &wh,
+                       state) == 6;
+  });
+  ASSERT_EQ(shown_ones, 1) << testing::PrintToString(toplevels);
+  EXPECT_STREQ(state, "floating") << testing::PrintToString(toplevels);
+  // The window's geometry is the picture and the title bar above it; that fits the bounds at
+  // the picture's scale, and would not at the next.
+  const int title = wh - bh, scale = bw / 640;
+  EXPECT_EQ(ww, bw);
+  EXPECT_EQ(bw, 640 * scale);
+  EXPECT_EQ(bh, 480 * scale);
+  EXPECT_LE(wh, fake_compositor::bounds_height);
+  EXPECT_GT(480 * (scale + 1) + title, fake_compositor::bounds_height) << "room for scale " << scale + 1;
+  for (int k = 0; k < 7; ++k) {
+    ASSERT_TRUE(session.wait_key_mode()) << session.output();
+    session.type("q");
+  }
+  EXPECT_EQ(session.wait_end(), 0) << session.output();
+}
+
 // Without XDG_RUNTIME_DIR libwayland cannot find the socket, and would say only that the
 // variable is invalid, on standard error: the message names it instead, and nothing else is
 // said.

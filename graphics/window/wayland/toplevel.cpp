@@ -49,6 +49,7 @@ class toplevel final : public backend {
   box room() const;
   bool choose_floating_size(frame_extents decorations);
   void make_toplevel();
+  void ask_for_bounds();
   support::result<void> make_frame();
   static toplevel& of(void* data) { return *static_cast<toplevel*>(data); }
 
@@ -60,6 +61,9 @@ class toplevel final : public backend {
   static void toplevel_close(void* data, xdg_toplevel*) { of(data).closed_ = true; }
   static void toplevel_bounds(void* data, xdg_toplevel*, std::int32_t width, std::int32_t height);
   static void toplevel_capabilities(void*, xdg_toplevel*, wl_array*) {}
+  static void toplevel_ignored(void*, xdg_toplevel*, std::int32_t, std::int32_t, wl_array*) {}
+  static void toplevel_unclosed(void*, xdg_toplevel*) {}
+  static void probe_configured(void* data, xdg_surface*, std::uint32_t) { *static_cast<bool*>(data) = true; }
   static void surface_configure(void* data, xdg_surface* surface, std::uint32_t serial);
   // The compositor's answer to the mode asked for; the window takes what it gets.
   static void decoration_configure(void*, zxdg_toplevel_decoration_v1*, std::uint32_t) {}
@@ -73,6 +77,10 @@ class toplevel final : public backend {
   static constexpr xdg_toplevel_listener toplevel_listener = {toplevel_configure, toplevel_close, toplevel_bounds,
                                                               toplevel_capabilities};
   static constexpr xdg_surface_listener xdg_listener = {surface_configure};
+  // The toplevel made only to be told the bounds: it hears nothing else.
+  static constexpr xdg_toplevel_listener probe_listener = {toplevel_ignored, toplevel_unclosed, toplevel_bounds,
+                                                           toplevel_capabilities};
+  static constexpr xdg_surface_listener probe_xdg_listener = {probe_configured};
   static constexpr zxdg_toplevel_decoration_v1_listener decoration_listener = {decoration_configure};
   static inline libdecor_interface decor_interface = {decor_reported, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}};
   static inline libdecor_frame_interface frame_interface = {
@@ -255,6 +263,27 @@ void toplevel::make_toplevel() {
 
 // ---- decorations drawn here ----------------------------------------------------------------
 
+// libdecor binds xdg_wm_base itself, at version 2, for the toplevel it makes, and a compositor
+// tells such a toplevel no bounds. A toplevel of the connection's own binding (at version 4
+// where offered) is told them before its first configure: one is made for that alone, on a
+// surface of its own that is never given a buffer, so never shown, and destroyed before the
+// frame is made.
+void toplevel::ask_for_bounds() {
+  if (xdg_wm_base_get_version(c_.wm_base) < XDG_TOPLEVEL_CONFIGURE_BOUNDS_SINCE_VERSION) return;
+  wl_surface* surface = wl_compositor_create_surface(c_.compositor);
+  xdg_surface* xdg = xdg_wm_base_get_xdg_surface(c_.wm_base, surface);
+  bool configured = false;
+  xdg_surface_add_listener(xdg, &probe_xdg_listener, &configured);
+  xdg_toplevel* probe = xdg_surface_get_toplevel(xdg);
+  xdg_toplevel_add_listener(probe, &probe_listener, this);
+  wl_surface_commit(surface);
+  for (int i = 0; i < 2 && !configured; ++i)
+    if (!round_trip(c_.display)) break;
+  xdg_toplevel_destroy(probe);
+  xdg_surface_destroy(xdg);
+  wl_surface_destroy(surface);
+}
+
 void toplevel::decor_reported(libdecor*, libdecor_error, const char* message) {
   if (decorated) decorated->decor_error_ = message ? message : "libdecor gave no reason";
 }
@@ -355,8 +384,9 @@ support::result<void> toplevel::open(const surface& picture) {
   wl_surface_add_listener(surface_, &surface_listener, this);
   if (c_.decorations) {
     make_toplevel();
-  } else if (support::result<void> framed = make_frame(); !framed) {
-    return framed;
+  } else {
+    ask_for_bounds();
+    if (support::result<void> framed = make_frame(); !framed) return framed;
   }
   // The first configure, which the window needs before it can show anything. libdecor asks
   // for it only after an answer of its own.
