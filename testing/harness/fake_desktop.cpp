@@ -181,6 +181,10 @@ class desktop {
       const bool none = s.pending_minimum_width <= 0 || s.pending_minimum_height <= 0;
       s.minimum_width = none ? 0 : s.pending_minimum_width + s.outside_width;
       s.minimum_height = none ? 0 : s.pending_minimum_height + s.outside_height;
+      if (t.shown && !s.buffer_pending) {
+        report_minimum(s, t);
+        write_report();
+      }
     }
     if (!s.configured) {
       s.configured = true;
@@ -199,8 +203,7 @@ class desktop {
     t.geometry_height = s.geometry_height ? s.geometry_height : s.pending_height;
     s.outside_width = t.buffer_width - t.geometry_width;
     s.outside_height = t.buffer_height - t.geometry_height;
-    t.minimum_width = s.minimum_width ? s.minimum_width - s.outside_width : 0;
-    t.minimum_height = s.minimum_height ? s.minimum_height - s.outside_height : 0;
+    report_minimum(s, t);
     if (!s.maximise_sent && static_cast<double>(t.geometry_width) * t.geometry_height >=
                                 maximise_share * bounds_width * bounds_height) {
       s.maximise_sent = t.maximised = true;
@@ -211,6 +214,12 @@ class desktop {
                 std::max(t.buffer_height, s.minimum_height) - s.outside_height, false);
     }
     write_report();
+  }
+
+  // The minimum as the report gives it, in window geometry.
+  static void report_minimum(const surface_state& s, toplevel_record& t) {
+    t.minimum_width = s.minimum_width ? s.minimum_width - s.outside_width : 0;
+    t.minimum_height = s.minimum_height ? s.minimum_height - s.outside_height : 0;
   }
 
   void configure(surface_state& s, int width, int height, bool maximised) {
