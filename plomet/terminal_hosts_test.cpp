@@ -12,14 +12,11 @@
 #include "testing/harness/png_file.h"
 #include "testing/harness/process.h"
 #include "testing/harness/pty_session.h"
+#include "testing/harness/scratch_folder.h"
 #include "testing/harness/sshd.h"
 #include "testing/harness/terminal_output.h"
 
 namespace {
-
-std::string scratch(const std::string& name) {
-  return (std::filesystem::temp_directory_path() / (std::to_string(getpid()) + "-" + name)).string();
-}
 
 // The scene's run, as typed: the point, then the seven keys.
 const std::string point_typed = "1.3\r2.7\r";
@@ -27,7 +24,9 @@ const std::string point_typed = "1.3\r2.7\r";
 TEST(PlometOverSsh, DrawsInTheTerminalAtTheOtherEndOfTheConnection) {
   harness::sshd server;
   ASSERT_TRUE(server.ok()) << server.log();
-  const std::string picture = scratch("ssh.png"), work = scratch("ssh-work");
+  const harness::scratch_folder scratch("plomet-over-ssh");
+  ASSERT_NE(scratch.path(), "");
+  const std::string picture = scratch / "ssh.png", work = scratch / "work";
   std::filesystem::create_directories(work);
   // No display at the other end, as on a lab server reached by plain ssh; the terminal here
   // shows sixel and gives its size in pixels, which ssh carries over.
@@ -52,14 +51,13 @@ TEST(PlometOverSsh, DrawsInTheTerminalAtTheOtherEndOfTheConnection) {
   for (std::size_t i = 0; i < shown.pixels.size(); ++i)
     for (std::size_t k = 0; k < 3; ++k) differ += std::abs(shown.pixels[i][k] - file.pixels[3 * i + k]) > 2;
   EXPECT_EQ(differ, 0);
-  std::remove(picture.c_str());
-  std::filesystem::remove_all(work);
 }
 
-// A tmux server of the test's own, with no configuration of the user's; stopped at the end.
+// A tmux server of the test's own, with no configuration of the user's, its socket in `folder`;
+// stopped at the end.
 class tmux {
  public:
-  tmux() : socket_(scratch("tmux")) {}
+  explicit tmux(const harness::scratch_folder& folder) : socket_(folder / "tmux") {}
   ~tmux() { command({"kill-server"}); }
   harness::outcome command(std::vector<std::string> args) {
     args.insert(args.begin(), {"-S", socket_, "-f", "/dev/null"});
@@ -92,10 +90,12 @@ void PrintTo(const multiplexer& m, std::ostream* os) { *os << m.name; }
 class PlometInMultiplexer : public testing::TestWithParam<multiplexer> {};
 
 TEST_P(PlometInMultiplexer, DrawsCellsOfTheWholePictureInTheTerminalsColours) {
-  const std::string picture = scratch("multiplexed.png"), screens = scratch("screens");
+  const harness::scratch_folder scratch("plomet-multiplexed");
+  ASSERT_NE(scratch.path(), "");
+  const std::string picture = scratch / "multiplexed.png", screens = scratch / "screens";
   std::filesystem::create_directories(screens);
   std::filesystem::permissions(screens, std::filesystem::perms::owner_all);
-  tmux t;
+  tmux t(scratch);
   // The status on the prompt's row, as a prompt stays there: a line feed on the last row would
   // scroll the picture up.
   const std::string run = std::string(PLOMET) + " --terminal --png " + picture + "; printf \"plomet-status %s\" $?; sleep 30";
@@ -111,8 +111,6 @@ TEST_P(PlometInMultiplexer, DrawsCellsOfTheWholePictureInTheTerminalsColours) {
   ASSERT_EQ(file.error, "");
   // 23 rows hold 61 columns of the picture's shape; the prompt's row is below them.
   EXPECT_EQ(harness::cells_misshow(cells, file.pixels, 61, 23), "") << t.screen(true);
-  std::remove(picture.c_str());
-  std::filesystem::remove_all(screens);
 }
 
 INSTANTIATE_TEST_SUITE_P(Multiplexers, PlometInMultiplexer,

@@ -14,18 +14,17 @@
 
 #include "testing/harness/png_file.h"
 #include "testing/harness/pty_session.h"
+#include "testing/harness/scratch_folder.h"
 #include "testing/harness/x_server.h"
 
 namespace {
 
-std::string scratch(const std::string& name) {
-  return (std::filesystem::temp_directory_path() / (std::to_string(getpid()) + "-" + name)).string();
-}
-
 TEST(PlometInXterm, ShowsTheSixelPictureOfTheRunPixelForPixel) {
   harness::x_server x(1024, 768, 24);
   ASSERT_TRUE(x.ok()) << "Xvfb did not start";
-  const std::string picture = scratch("xterm.png"), status = scratch("xterm.status");
+  const harness::scratch_folder scratch("plomet-in-xterm");
+  ASSERT_NE(scratch.path(), "");
+  const std::string picture = scratch / "xterm.png", status = scratch / "xterm.status";
   // 110 x 40 cells of 6 x 13 pixels: room for the picture at 1:1 above the last row. The status
   // is written where the test can see it; the shell then keeps the window as it is.
   const std::string command = std::string(PLOMET) + " --terminal --png " + picture + "; echo $? > " + status +
@@ -72,8 +71,6 @@ TEST(PlometInXterm, ShowsTheSixelPictureOfTheRunPixelForPixel) {
   });
   ASSERT_GE(left, 0) << "the picture is not on the screen";
   EXPECT_EQ(differ_at(screen, left, top, 1), 0) << "at " << left << ", " << top;
-  std::remove(picture.c_str());
-  std::remove(status.c_str());
 }
 
 }  // namespace
