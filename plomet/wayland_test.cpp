@@ -325,7 +325,9 @@ INSTANTIATE_TEST_SUITE_P(
 // it makes: the window is sized for the bounds all the same, with libdecor's title bar round
 // it, at the largest whole scale that fits there; so the compositor does not find it almost
 // as large as the desktop and maximise it. Whatever else the program made to be told the
-// bounds never shows.
+// bounds never shows. The compositor keeps the minimum size in the surface's terms, as GNOME's
+// does, which makes a minimum that comes with the first buffer too tall by the title bar: the
+// window still opens at the picture's size, and its minimum is the framed picture.
 TEST(PlometOnADesktopWithATopBar, SizesTheWindowForTheBoundsAndIsNotMaximised) {
   using harness::fake_compositor;
   fake_compositor desktop(fake_compositor::kind::desktop);
@@ -348,11 +350,11 @@ TEST(PlometOnADesktopWithATopBar, SizesTheWindowForTheBoundsAndIsNotMaximised) {
   })) << "no window shown";
   session.settles();
   toplevels = desktop.toplevels();
-  int version = 0, bw = 0, bh = 0, ww = 0, wh = 0;
+  int version = 0, bw = 0, bh = 0, ww = 0, wh = 0, mw = 0, mh = 0;
   char state[16] = {};
   const auto shown_ones = std::count_if(toplevels.begin(), toplevels.end(), [&](const std::string& t) {
-    return std::sscanf(t.c_str(), "version %d, buffer %dx%d, window %dx%d, %15s", &version, &bw, &bh, &ww, &wh,
-                       state) == 6;
+    return std::sscanf(t.c_str(), "version %d, buffer %dx%d, window %dx%d, %15[a-z], minimum %dx%d", &version, &bw,
+                       &bh, &ww, &wh, state, &mw, &mh) == 8;
   });
   ASSERT_EQ(shown_ones, 1) << testing::PrintToString(toplevels);
   EXPECT_STREQ(state, "floating") << testing::PrintToString(toplevels);
@@ -364,6 +366,8 @@ TEST(PlometOnADesktopWithATopBar, SizesTheWindowForTheBoundsAndIsNotMaximised) {
   EXPECT_EQ(bh, 480 * scale);
   EXPECT_LE(wh, fake_compositor::bounds_height);
   EXPECT_GT(480 * (scale + 1) + title, fake_compositor::bounds_height) << "room for scale " << scale + 1;
+  EXPECT_EQ(mw, 640);
+  EXPECT_EQ(mh, 480 + title);
   for (int k = 0; k < 7; ++k) {
     ASSERT_TRUE(session.wait_key_mode()) << session.output();
     session.type("q");

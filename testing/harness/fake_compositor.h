@@ -24,8 +24,11 @@ class fake_compositor {
     /// One output of output_width x output_height, with a top bar: a new toplevel is told to
     /// fit bounds_width x bounds_height (configure_bounds), but only where its binding of
     /// xdg_wm_base is of version 4 (libdecor binds its own at version 2). A window that covers
-    /// 80 % of the bounds as it is first shown is maximised, as GNOME's does. It offers no
-    /// decorations of its own (no xdg-decoration), and no seat.
+    /// 80 % of the bounds as it is first shown is maximised, as GNOME's does; its minimum size
+    /// is kept as GNOME's compositor keeps it (see fake_desktop.cpp), so that a minimum given
+    /// with the first buffer of a window whose geometry reaches above its surface makes the
+    /// window taller by that much. It offers no decorations of its own (no xdg-decoration), and
+    /// no seat.
     desktop,
   };
   static constexpr int output_width = 1440, output_height = 1010;
@@ -45,7 +48,9 @@ class fake_compositor {
 
   /// For `desktop`: what became of each toplevel that clients made, in the order they were
   /// made, one line each: "version V, never shown", or "version V, buffer WxH, window WxH,
-  /// floating" (or "maximised"), the buffer as last shown and the window as its geometry says.
+  /// floating, minimum WxH" ("maximised" for "floating"), the buffer as last shown, the window
+  /// as its geometry says, and the smallest window geometry the desktop would let it have
+  /// (0x0: no minimum).
   std::vector<std::string> toplevels() const;
 
  private:

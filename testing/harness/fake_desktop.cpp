@@ -1,5 +1,6 @@
 #include "fake_desktop.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
@@ -25,12 +26,21 @@ constexpr int bounds_width = fake_compositor::bounds_width, bounds_height = fake
 // A window that covers this share of the bounds or more as it is first shown is maximised.
 constexpr double maximise_share = 0.8;
 
+// The desktop keeps a toplevel's minimum size as GNOME's compositor does: in the size of the
+// surface, not of the window geometry. It turns a minimum given in window geometry into one of
+// the surface with the difference between the surface and its geometry as the last shown
+// buffer had it, so a minimum that comes with the first buffer is taken as it is. Where the
+// geometry reaches outside the surface (a title bar in a subsurface above it), that first
+// minimum is larger than meant by the title bar, and the window is made that much taller as it
+// is first shown. A minimum given once the window shows is right.
+
 // What became of a toplevel, as the report says it.
 struct toplevel_record {
   int version = 0;
   bool shown = false;
   int buffer_width = 0, buffer_height = 0;
   int geometry_width = 0, geometry_height = 0;
+  int minimum_width = 0, minimum_height = 0;  // in window geometry, as the desktop holds it
   bool maximised = false;
 };
 
@@ -44,6 +54,12 @@ struct surface_state {
   bool buffer_pending = false;
   int pending_width = 0, pending_height = 0;
   int geometry_width = 0, geometry_height = 0;
+  bool minimum_pending = false;
+  int pending_minimum_width = 0, pending_minimum_height = 0;  // in window geometry
+  int minimum_width = 0, minimum_height = 0;                  // of the surface
+  // The surface less its geometry as last shown: what the surface has outside the geometry
+  // (negative where the geometry reaches outside the surface).
+  int outside_width = 0, outside_height = 0;
 };
 
 class desktop;
@@ -146,6 +162,13 @@ class desktop {
         s.geometry_width = args[2].i;
         s.geometry_height = args[3].i;
       }
+    } else if (of == "xdg_toplevel" && name == "set_min_size") {
+      for (auto& [surface, s] : surfaces_)
+        if (s.toplevel == r) {
+          s.minimum_pending = true;
+          s.pending_minimum_width = args[0].i;
+          s.pending_minimum_height = args[1].i;
+        }
     }
   }
 
@@ -153,6 +176,16 @@ class desktop {
   void committed(surface_state& s) {
     if (!s.toplevel) return;
     toplevel_record& t = records_[s.record];
+    if (s.minimum_pending) {
+      s.minimum_pending = false;
+      const bool none = s.pending_minimum_width <= 0 || s.pending_minimum_height <= 0;
+      s.minimum_width = none ? 0 : s.pending_minimum_width + s.outside_width;
+      s.minimum_height = none ? 0 : s.pending_minimum_height + s.outside_height;
+      if (t.shown && !s.buffer_pending) {
+        report_minimum(s, t);
+        write_report();
+      }
+    }
     if (!s.configured) {
       s.configured = true;
       if (wl_resource_get_version(s.toplevel) >= XDG_TOPLEVEL_CONFIGURE_BOUNDS_SINCE_VERSION)
@@ -162,17 +195,31 @@ class desktop {
     }
     if (!s.buffer_pending) return;
     s.buffer_pending = false;
+    const bool first = !t.shown;
     t.shown = true;
     t.buffer_width = s.pending_width;
     t.buffer_height = s.pending_height;
     t.geometry_width = s.geometry_width ? s.geometry_width : s.pending_width;
     t.geometry_height = s.geometry_height ? s.geometry_height : s.pending_height;
+    s.outside_width = t.buffer_width - t.geometry_width;
+    s.outside_height = t.buffer_height - t.geometry_height;
+    report_minimum(s, t);
     if (!s.maximise_sent && static_cast<double>(t.geometry_width) * t.geometry_height >=
                                 maximise_share * bounds_width * bounds_height) {
       s.maximise_sent = t.maximised = true;
       configure(s, bounds_width, bounds_height, true);
+    } else if (first && (t.buffer_width < s.minimum_width || t.buffer_height < s.minimum_height)) {
+      // Placed at its minimum size, as the desktop holds it.
+      configure(s, std::max(t.buffer_width, s.minimum_width) - s.outside_width,
+                std::max(t.buffer_height, s.minimum_height) - s.outside_height, false);
     }
     write_report();
+  }
+
+  // The minimum as the report gives it, in window geometry.
+  static void report_minimum(const surface_state& s, toplevel_record& t) {
+    t.minimum_width = s.minimum_width ? s.minimum_width - s.outside_width : 0;
+    t.minimum_height = s.minimum_height ? s.minimum_height - s.outside_height : 0;
   }
 
   void configure(surface_state& s, int width, int height, bool maximised) {
@@ -210,7 +257,8 @@ class desktop {
         out << "version " << t.version;
         if (t.shown)
           out << ", buffer " << t.buffer_width << "x" << t.buffer_height << ", window " << t.geometry_width << "x"
-              << t.geometry_height << (t.maximised ? ", maximised" : ", floating");
+              << t.geometry_height << (t.maximised ? ", maximised" : ", floating") << ", minimum "
+              << t.minimum_width << "x" << t.minimum_height;
         else
           out << ", never shown";
         out << "\n";

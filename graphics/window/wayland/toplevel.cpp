@@ -51,6 +51,7 @@ class toplevel final : public backend {
   void make_toplevel();
   void ask_for_bounds();
   support::result<void> make_frame();
+  void take_minimum_size();
   static toplevel& of(void* data) { return *static_cast<toplevel*>(data); }
 
   // ---- the listeners -----------------------------------------------------------------------
@@ -72,6 +73,7 @@ class toplevel final : public backend {
   static void frame_close(libdecor_frame*, void* data) { of(data).closed_ = true; }
   static void frame_commit(libdecor_frame*, void* data) { wl_surface_commit(of(data).surface_); }
   static void frame_dismiss_popup(libdecor_frame*, const char*, void*) {}
+  static void first_picture_shown(void* data, wl_callback*, std::uint32_t) { of(data).take_minimum_size(); }
 
   static constexpr wl_surface_listener surface_listener = {enter, leave};
   static constexpr xdg_toplevel_listener toplevel_listener = {toplevel_configure, toplevel_close, toplevel_bounds,
@@ -82,6 +84,7 @@ class toplevel final : public backend {
                                                            toplevel_capabilities};
   static constexpr xdg_surface_listener probe_xdg_listener = {probe_configured};
   static constexpr zxdg_toplevel_decoration_v1_listener decoration_listener = {decoration_configure};
+  static constexpr wl_callback_listener first_picture_listener = {first_picture_shown};
   static inline libdecor_interface decor_interface = {decor_reported, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}};
   static inline libdecor_frame_interface frame_interface = {
       frame_configure, frame_close, frame_commit, frame_dismiss_popup, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}};
@@ -100,6 +103,10 @@ class toplevel final : public backend {
   libdecor* decor_ = nullptr;
   libdecor_frame* frame_ = nullptr;
   std::string decor_error_;  // what libdecor reported, when it failed
+  // The picture fits: its size, framed, becomes the window's minimum once the compositor has
+  // shown the first picture, as the frame callback of that picture tells.
+  bool minimum_due_ = false;
+  wl_callback* first_picture_ = nullptr;
 
   int width_ = 0, height_ = 0;                    // the content now
   int floating_width_ = 0, floating_height_ = 0;  // the content when neither maximised nor fullscreen
@@ -134,6 +141,10 @@ void toplevel::draw() {
   if (!b) return;
   wl_surface_set_buffer_scale(surface_, scale_);
   wl_surface_attach(surface_, b, 0, 0);
+  if (minimum_due_ && !first_picture_) {
+    first_picture_ = wl_surface_frame(surface_);
+    wl_callback_add_listener(first_picture_, &first_picture_listener, this);
+  }
   if (wl_surface_get_version(surface_) >= WL_SURFACE_DAMAGE_BUFFER_SINCE_VERSION)
     wl_surface_damage_buffer(surface_, 0, 0, INT32_MAX, INT32_MAX);
   else
@@ -311,8 +322,7 @@ void toplevel::frame_configure(libdecor_frame* frame, libdecor_configuration* co
     // offset in the frame is the title bar above it (and borders as wide as its left one).
     int left = 0, top = 0;
     libdecor_frame_translate_coordinate(frame, 0, 0, &left, &top);
-    const bool fits = t.choose_floating_size({left, left, top, left});
-    libdecor_frame_set_min_content_size(frame, fits ? width : 0, fits ? height : 0);
+    t.minimum_due_ = t.choose_floating_size({left, left, top, left});
     if (!given) {
       want_w = t.floating_width_;
       want_h = t.floating_height_;
@@ -328,14 +338,30 @@ void toplevel::frame_configure(libdecor_frame* frame, libdecor_configuration* co
     want_w = fixed_w;
     want_h = fixed_h;
   }
-  // The size the window takes, committed before the surface is; the first time also its
-  // minimum size.
+  // The size the window takes, committed before the surface is.
   if (want_w != cw || want_h != ch || first) {
     cw = want_w;
     ch = want_h;
     commit_content(frame, cw, ch, nullptr);
   }
   t.resized(cw, ch, libdecor_frame_is_floating(frame));
+}
+
+// libdecor gives the compositor the minimum in window geometry, the title bar included, as
+// xdg_toplevel.set_min_size asks. GNOME's compositor (mutter 43) keeps it in the size of the
+// surface instead, turned with the difference between the surface and its geometry as it last
+// saw them; libdecor's geometry reaches above the surface by the title bar, so a minimum that
+// comes with the first buffer, before that difference is known, is taken a title bar too tall,
+// and the window opens that much taller than the picture. Given once the first picture has
+// shown, the minimum is right there as everywhere else.
+void toplevel::take_minimum_size() {
+  wl_callback_destroy(first_picture_);
+  first_picture_ = nullptr;
+  if (!minimum_due_ || closed_) return;
+  minimum_due_ = false;
+  libdecor_frame_set_min_content_size(frame_, width, height);
+  commit_content(frame_, width_, height_, nullptr);
+  wl_surface_commit(surface_);
 }
 
 support::result<void> toplevel::make_frame() {
@@ -354,6 +380,7 @@ support::result<void> toplevel::make_frame() {
 // ---- the operations ------------------------------------------------------------------------
 
 toplevel::~toplevel() {
+  if (first_picture_) wl_callback_destroy(first_picture_);
   if (frame_) libdecor_frame_unref(frame_);
   if (decor_) libdecor_unref(decor_);
   if (decorated == this) decorated = nullptr;
