@@ -1,5 +1,6 @@
 #include "input.h"
 
+#include <algorithm>
 #include <cerrno>
 
 #include <poll.h>
@@ -49,6 +50,17 @@ void byte_source::unread_byte() {
     ++count_;
     last_was_byte_ = false;
   }
+}
+
+void byte_source::keep(std::string_view bytes) {
+  if (bytes.empty()) return;
+  // The buffered bytes to the front, then the new ones after them.
+  for (std::size_t i = 0; i < count_; ++i) buffer_[i] = buffer_[start_ + i];
+  start_ = 0;
+  const std::size_t n = std::min(bytes.size(), sizeof buffer_ - count_);
+  for (std::size_t i = 0; i < n; ++i) buffer_[count_ + i] = static_cast<unsigned char>(bytes[i]);
+  count_ += n;
+  last_was_byte_ = false;
 }
 
 byte_source& standard_input() {

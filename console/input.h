@@ -51,6 +51,13 @@ class byte_source {
   /// Puts back the byte that take() returned last.
   void unread_byte();
 
+  /// How many more bytes the buffer can take (with keep).
+  std::size_t room() const { return sizeof buffer_ - count_; }
+
+  /// Adds bytes that were read from the descriptor elsewhere (typed while the terminal was
+  /// being asked something) after those buffered, to be taken as if read here; at most room().
+  void keep(std::string_view bytes);
+
   /// True when bytes are waiting in the buffer (so take() will not read).
   bool has_buffered_bytes() const { return count_ > 0; }
 

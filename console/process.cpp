@@ -22,6 +22,7 @@ namespace {
 
 struct process {
   const char* name = "";
+  int resizes[2] = {-1, -1};  // a pipe that the SIGWINCH handler writes a byte into
   bool errors_on_terminal = false;  // standard error is a terminal
   bool errors_with_output = false;  // standard error is the file standard output is
   void (*close_window)() = nullptr;
@@ -74,6 +75,13 @@ void on_stop(int) {
   raise(SIGTSTP);  // stops here until SIGCONT
   sigaction(SIGTSTP, &self.stop_action, nullptr);
   terminal::take_back();
+  errno = saved_errno;
+}
+
+void on_resize(int) {
+  int saved_errno = errno;
+  const char byte = 1;
+  [[maybe_unused]] const ssize_t w = write(self.resizes[1], &byte, 1);  // full: a resize is said already
   errno = saved_errno;
 }
 
@@ -161,6 +169,22 @@ void take_charge(const char* name) {
 }
 
 void close_at_exit(void (*close_window)()) { self.close_window = close_window; }
+
+int resize_descriptor() {
+  if (self.resizes[0] < 0) {
+    if (pipe2(self.resizes, O_CLOEXEC | O_NONBLOCK) != 0) return self.resizes[0] = self.resizes[1] = -1;
+    handle(SIGWINCH, on_resize);
+  }
+  return self.resizes[0];
+}
+
+bool take_resizes() {
+  if (self.resizes[0] < 0) return false;
+  bool any = false;
+  char bytes[64];
+  while (read(self.resizes[0], bytes, sizeof bytes) > 0) any = true;
+  return any;
+}
 
 void flush_output() {
   if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return;

@@ -1,7 +1,7 @@
 // The process: how both programs start and end. This module alone owns the program's name,
-// the exit statuses, the standard descriptors, the signal handlers and the order of the
-// clean-up at exit (the window, then the terminal); the rest of the console and the graphics
-// layer ask it.
+// the exit statuses, the standard descriptors, the signal handlers (also the one that hears
+// the terminal's window change size) and the order of the clean-up at exit (the window, then
+// the terminal); the rest of the console and the graphics layer ask it.
 //
 // The places that decide to end the program, and the only ones:
 //   - each program's main, at the end of a run (ok), or after the message that no graphics
@@ -48,6 +48,14 @@ void take_charge(const char* name);
 
 /// What closes the window at exit; it runs before the terminal gets its settings back.
 void close_at_exit(void (*close_window)());
+
+/// A descriptor that becomes readable when the terminal's window changes size (SIGWINCH,
+/// whose handler is installed by the first call); -1 when none can be made.
+int resize_descriptor();
+
+/// True when the terminal's window has changed size since the last call (or since the first
+/// call of resize_descriptor); empties the descriptor.
+bool take_resizes();
 
 /// Flushes standard output. When the text cannot be written (a closed pipe, a full disk),
 /// says so on standard error and ends the program with status cannot_write.

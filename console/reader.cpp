@@ -3,6 +3,8 @@
 #include <cstring>
 #include <string_view>
 
+#include <unistd.h>
+
 #include "process.h"
 #include "transcript.h"
 #include "wait.h"
@@ -127,8 +129,13 @@ coordinate word_reader::read_coordinate() {
 
 void word_reader::finish_line() {
   for (int c = take_byte(); c >= 0 && c != '\n'; c = take_byte()) {
-    if (c == '\r') {  // the line's end, with the LF after it when one is there
-      if (in_.buffered_bytes().substr(0, 1) == "\n") take_byte();
+    if (c == '\r') {
+      // The line's end, with the LF after it when one follows. A terminal in raw mode sends a
+      // CR alone for Enter, and nothing more may be waited for there; from a pipe or a file
+      // the LF of a CR LF may come with a later read.
+      if (!in_.has_buffered_bytes() && isatty(in_.descriptor())) break;
+      const int next = take_byte();
+      if (next != no_byte && next != '\n') give_back_byte();
       break;
     }
   }

@@ -2,6 +2,8 @@
 
 #include <csignal>
 
+#include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -54,6 +56,22 @@ void restore() {
     modes.in_key_mode = 0;
     apply(modes.saved);
   }
+}
+
+bool echoes() { return save() && (modes.saved.c_lflag & ECHO); }
+
+bool output_is_terminal() { return isatty(STDOUT_FILENO); }
+
+bool input_is_output() {
+  struct stat in, out;
+  return isatty(STDIN_FILENO) && isatty(STDOUT_FILENO) && fstat(STDIN_FILENO, &in) == 0 &&
+         fstat(STDOUT_FILENO, &out) == 0 && in.st_rdev == out.st_rdev;
+}
+
+window_size size() {
+  winsize w{};
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &w) != 0) return {};
+  return {w.ws_col, w.ws_row, w.ws_xpixel, w.ws_ypixel};
 }
 
 void hand_back() {

@@ -14,6 +14,7 @@
 namespace {
 
 struct graphics_mode {
+  graphics::surface_place place = graphics::surface_place::window;
   int result = grNoInitGraph;
   std::string failure;  // the reason behind `result`, when it is an error
   std::uint8_t colour = 15;
@@ -29,6 +30,8 @@ graphics_mode mode;
 graphics::surface& graphics::drawing_surface() { return mode.picture; }
 
 const graphics::drawing& graphics::drawn() { return mode.record; }
+
+void graphics::show_surface_in(surface_place place) { mode.place = place; }
 
 namespace {
 
@@ -50,19 +53,32 @@ void initgraph(int* gdriver, int* gmode, const char* /*path*/) {
     mode.result = code;
     mode.failure = why;
   };
+  auto ready = [&] {
+    *gdriver = VGA;
+    *gmode = VGAHI;
+    mode.result = grOk;
+    clear_picture();
+  };
+  using graphics::surface_place;
+  if (mode.place == surface_place::terminal) {
+    // The terminal shows the program's text itself, and the picture from the scene's first layer.
+    if (auto shown = graphics::open_terminal(graphics::console_terminal(), mode.picture); !shown)
+      return fail(grDisplayError, shown.reason());
+    ready();
+    graphics::link_to_console(nullptr);
+    return;
+  }
   const support::result<graphics::display_choice> display = graphics::find_display();
+  if (!display && mode.place == surface_place::window_or_memory) return ready();  // keys from standard input
   if (!display) return fail(grNotDetected, display.reason());
   if (auto opened = graphics::open_display(display.value(), graphics::end_for_lost_display,
                                            graphics::shown_from_outside);
       !opened)
     return fail(grDisplayError, opened.reason());
   if (auto window = graphics::open_window(mode.picture); !window) return fail(grWindowError, window.reason());
-  *gdriver = VGA;
-  *gmode = VGAHI;
-  mode.result = grOk;
-  clear_picture();
+  ready();
   mode.text = std::make_unique<graphics::surface_console>(mode.picture, graphics::find_console_font());
-  graphics::link_to_console(*mode.text);
+  graphics::link_to_console(mode.text.get());
 }
 
 int graphresult() { return mode.result; }

@@ -26,13 +26,13 @@
 namespace {
 
 const std::string usage = std::string(
-    "Usage: plomet [--png FILE] [--svg FILE]\n"
+    "Usage: plomet [-t | --terminal] [--png FILE] [--svg FILE]\n"
     "       plomet -h | --help | --version\n"
     "Interpolates x^1.75 + y^1.75 at a point with Newton's forward-difference\n"
     "formula for two variables on the 10 x 10 grid of spacing 0.5 over [0, 4.5]^2\n"
     "(a point outside it is extrapolated), prints the result with its error, then\n"
-    "draws the sampled surface in a window as an oblique 3D picture, one layer per\n"
-    "key.\n"
+    "draws the sampled surface in a window, or in the terminal, as an oblique 3D\n"
+    "picture, one layer per key.\n"
     "\n"
     "Asks for the point on standard input: two real numbers, x and y, with a point\n"
     "as the decimal separator.\n"
@@ -43,6 +43,12 @@ const std::string usage = std::string(
     "the surface, the point's construction lines, and its height with a circle; the\n"
     "seventh key ends the program, and so does closing the window.\n"
     "\n"
+    "  -t, --terminal\n"
+    "              draw in the terminal instead of a window (over ssh, say): as\n"
+    "              sixel or kitty graphics where the terminal says it has them,\n"
+    "              else in coloured character cells; the report stays on the\n"
+    "              screen until the first key, the finished picture above the\n"
+    "              prompt after the seventh\n"
     "  --png FILE  when the seventh key ends the scene, also write the finished\n"
     "              picture to FILE: a 640x480 PNG of 8-bit indices into the 16\n"
     "              colours\n"
@@ -51,14 +57,16 @@ const std::string usage = std::string(
     "Each FILE is checked before the point is asked for, and a regular file is\n"
     "replaced only by a whole picture; the two options may not name one file.\n"
     "\n"
-    "Needs an X11 or Wayland display (DISPLAY, WAYLAND_DISPLAY; X11 when both are\n"
-    "set); with SDL_VIDEODRIVER=dummy it runs without one, the picture in memory\n"
-    "only and the keys from standard input.\n"
+    "Without --terminal it needs an X11 or Wayland display (DISPLAY,\n"
+    "WAYLAND_DISPLAY; X11 when both are set); with SDL_VIDEODRIVER=dummy it runs\n"
+    "without one, the picture in memory only and the keys from standard input, and\n"
+    "so does a run with --png or --svg where no display is set.\n"
     "\n"
     "Exit status: 0 after a run; 1 when no graphics display can be opened, or it\n"
-    "goes away; 2 when the point cannot be read or an argument is wrong; 3 when the\n"
-    "output or the picture cannot be written; 4 when the window is closed before\n"
-    "the seventh key while a picture is asked for, which is then not written.\n";
+    "goes away, or --terminal finds no terminal to draw in; 2 when the point\n"
+    "cannot be read or an argument is wrong; 3 when the output or the picture\n"
+    "cannot be written; 4 when the window is closed before the seventh key while a\n"
+    "picture is asked for, which is then not written.\n";
 
 // A file name as a message shows it: whole, however long, its controls escaped.
 std::string shown(std::string_view file) { return console::from_outside(file, std::string_view::npos); }
@@ -111,9 +119,15 @@ void keep_picture(picture_files& files) {
 int main(int argc, char** argv) {
   const char* png = nullptr;
   const char* svg = nullptr;
+  bool terminal = false;
   const console::value_option options[] = {{"--png", "FILE", &png}, {"--svg", "FILE", &svg}};
-  console::start_program(argc, argv, {"plomet", QUINDLE_VERSION, usage.c_str(), options});
+  const console::switch_option switches[] = {{"--terminal", 't', &terminal}};
+  console::start_program(argc, argv, {"plomet", QUINDLE_VERSION, usage.c_str(), options, switches});
   picture_files pictures = open_picture_files(png, svg);
+  // A run that keeps its picture in a file can do without a window.
+  graphics::show_surface_in(terminal     ? graphics::surface_place::terminal
+                            : png || svg ? graphics::surface_place::window_or_memory
+                                         : graphics::surface_place::window);
 
   int gdriver = DETECT, gmode = 0, errorcode = 0;
   clrscr();

@@ -126,7 +126,23 @@ TEST_F(PictureFile, ToStandardOutputFollowsTheReportInTheFileItGoesTo) {
 TEST_F(PictureFile, OfAnotherUserIsWrittenKeepingItsOwnerAndMode) {
   // A file of the user nobody, replaced by root in root's folder, or written by a third user
   // in a sticky folder, where the rename over another's file is refused.
-  if (::geteuid() != 0) GTEST_SKIP() << "only root can give a file to another user";
+  if (::geteuid() != 0) {
+    // Another user runs this test again as root of a user namespace of its own, whose other
+    // users are the user's subordinate ids (/etc/subuid and /etc/subgid, which useradd gives,
+    // mapped by newuidmap).
+    const char* again =
+        "ids() { grep -m1 \"^$(id -un):\" \"$1\" | cut -d: -f2; }\n"
+        "exec unshare --map-root-user --map-users=\"$(ids /etc/subuid),1,65535\" "
+        "--map-groups=\"$(ids /etc/subgid),1,65535\" \"$0\" --gtest_filter=\"$1\"";
+    const testing::TestInfo* self = testing::UnitTest::GetInstance()->current_test_info();
+    auto o = harness::run("/bin/sh", "", {},
+                          {"-c", again, fs::read_symlink("/proc/self/exe").string(),
+                           std::string(self->test_suite_name()) + "." + self->name()});
+    if (o.out.find("[ RUN      ]") == std::string::npos)
+      GTEST_SKIP() << "no user namespace with subordinate ids for this user: " << o.err;
+    EXPECT_EQ(o.status, 0) << o.out << o.err;
+    return;
+  }
   const uid_t nobody = 65534;
   const struct {
     fs::perms folder_mode;

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -68,9 +70,8 @@ TEST(Plomet, TenMillionBlankLinesBeforeThePointDoNotStallTheConsole) {
 TEST(Plomet, WithoutADisplaySaysSoAsksNothingAndEndsWithStatusOne) {
   auto o = run(PLOMET, "1 1\n", no_display);
   EXPECT_EQ(o.out,
-            "Graphics error: no display to open: neither DISPLAY nor WAYLAND_DISPLAY is set "
-            "(xvfb-run gives a virtual X server; SDL_VIDEODRIVER=dummy runs without a display)\n"
-            "Press any key to halt:");
+            "Graphics error: no display to open: neither DISPLAY nor WAYLAND_DISPLAY is set " + harness::way_out +
+                "\nPress any key to halt:");
   EXPECT_EQ(o.status, 1);
   EXPECT_EQ(o.err, "");
 }
@@ -124,9 +125,7 @@ TEST(Plomet, ADisplayThatCannotBeOpenedIsNamedWithTheWayOut) {
     c.env.insert(c.env.end(),
                  {"LC_ALL=C", "SDL_VIDEODRIVER=", "XDG_RUNTIME_DIR=" + runtime, "ASAN_OPTIONS=detect_leaks=0"});
     auto o = run(PLOMET, "1 1\n", c.env);
-    EXPECT_EQ(o.out, "Graphics error: " + c.text +
-                         " (xvfb-run gives a virtual X server; SDL_VIDEODRIVER=dummy runs without a display)\n"
-                         "Press any key to halt:");
+    EXPECT_EQ(o.out, "Graphics error: " + c.text + " " + harness::way_out + "\nPress any key to halt:");
     EXPECT_EQ(o.status, 1);
     EXPECT_EQ(o.err, "");
   }
@@ -252,6 +251,39 @@ TEST(PlometPicture, IsTheFinishedSurfaceAndTheRunIsOtherwiseTheSame) {
       }
     EXPECT_EQ(differ, 0) << c.input << first;
   }
+}
+
+std::string contents(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+TEST(PlometPicture, WhereNoDisplayIsSetARunThatKeepsItsPictureDrawsInMemory) {
+  // The same dialogue and the same files as on SDL's dummy driver, each picture option alone
+  // and both.
+  const std::string input = "1.3 2.7\n1234567";
+  const std::string png = scratch("memory.png"), svg = scratch("memory.svg");
+  const std::string dummy_png = scratch("dummy.png"), dummy_svg = scratch("dummy.svg");
+  const auto dummy = run(PLOMET, input, headless, {"--png", dummy_png, "--svg", dummy_svg});
+  ASSERT_EQ(dummy.status, 0);
+  const std::vector<std::vector<std::string>> asked = {
+      {"--png", png}, {"--svg", svg}, {"--png", png, "--svg", svg}};
+  for (const auto& args : asked) {
+    const auto o = run(PLOMET, input, no_display, args);
+    EXPECT_EQ(o.status, 0) << args[0];
+    EXPECT_EQ(o.out, dummy.out);
+    EXPECT_EQ(o.err, "");
+    if (args[0] == "--png" || args.size() > 2) {
+      EXPECT_EQ(contents(png), contents(dummy_png)) << args[0];
+    }
+    if (args[0] == "--svg" || args.size() > 2) {
+      EXPECT_EQ(contents(svg), contents(dummy_svg)) << args[0];
+    }
+    std::remove(png.c_str());
+    std::remove(svg.c_str());
+  }
+  std::remove(dummy_png.c_str());
+  std::remove(dummy_svg.c_str());
 }
 
 TEST(PlometVectorPicture, CoversThePixelsOfThePictureOfTheSameRunWithOneElementPerOperation) {

@@ -20,6 +20,7 @@
 #include "testing/harness/process.h"
 #include "testing/harness/pty_session.h"
 #include "testing/harness/scene_probes.h"
+#include "testing/harness/texts.h"
 #include "testing/harness/window_keys.h"
 #include "testing/harness/x_server.h"
 
@@ -485,8 +486,8 @@ TEST_P(PlometAtADisplayThatDoesNotAnswer, DoesNotHang) {
   } else {
     EXPECT_EQ(o.status, 1) << o.err;
     EXPECT_EQ(o.out, "Graphics error: cannot open the X display \"" + display +
-                         "\": no answer within 3 seconds: is an X server running there? (xvfb-run gives a "
-                         "virtual X server; SDL_VIDEODRIVER=dummy runs without a display)\nPress any key to halt:");
+                         "\": no answer within 3 seconds: is an X server running there? " + harness::way_out +
+                         "\nPress any key to halt:");
   }
   EXPECT_EQ(o.err, "");
   EXPECT_LT(took, std::chrono::seconds(10));

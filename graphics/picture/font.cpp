@@ -129,14 +129,12 @@ support::result<font> load_font(const std::string& path) {
   return std::move(*f);
 }
 
+// console_font.psf's bytes, built in (this folder's CMakeLists.txt).
+extern const std::uint8_t console_font_file[];
+extern const std::size_t console_font_file_size;
+
 std::optional<font> find_console_font() {
-  static const char* const names[] = {"CyrSlav-VGA16.psf.gz", "Uni2-VGA16.psf.gz", "Lat2-VGA16.psf.gz",
-                                      "default8x16.psf.gz"};
-  static const char* const folders[] = {"/usr/share/consolefonts/", "/usr/share/kbd/consolefonts/"};
-  for (const char* folder : folders)
-    for (const char* name : names)
-      if (auto f = load_font(std::string(folder) + name)) return std::move(f).value();
-  return std::nullopt;
+  return parse_psf(std::vector<std::uint8_t>(console_font_file, console_font_file + console_font_file_size));
 }
 
 }  // namespace graphics

@@ -33,8 +33,8 @@ std::optional<font> parse_psf(const std::vector<std::uint8_t>& bytes);
 /// or not such a font.
 support::result<font> load_font(const std::string& path);
 
-/// The first usable font of the system's console fonts (console-setup's Cyrillic VGA font
-/// first), or nothing.
+/// The console font built into the programs (console-setup's Cyrillic VGA font): an 8 x 16
+/// font with the Cyrillic of code page 866.
 std::optional<font> find_console_font();
 
 }  // namespace graphics

@@ -4,6 +4,7 @@
 #include <string>
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 namespace graphics {
 namespace {
@@ -64,10 +65,29 @@ TEST(Font, RejectsTruncatedAndCorruptFiles) {
   EXPECT_FALSE(parse_psf(psf2));
 }
 
-TEST(Font, LoadsTheSystemsCompressedConsoleFont) {
-  const support::result<font> loaded = load_font("/usr/share/consolefonts/CyrSlav-VGA16.psf.gz");
+TEST(Font, LoadsACompressedFont) {
+  const std::string path = testing::TempDir() + "small.psf.gz";
+  const std::vector<std::uint8_t> bytes = small_psf1();
+  gzFile file = gzopen(path.c_str(), "wb");
+  ASSERT_NE(file, nullptr);
+  ASSERT_EQ(gzwrite(file, bytes.data(), static_cast<unsigned>(bytes.size())), static_cast<int>(bytes.size()));
+  ASSERT_EQ(gzclose(file), Z_OK);
+  const support::result<font> loaded = load_font(path);
+  std::remove(path.c_str());
   ASSERT_TRUE(loaded) << loaded.reason();
-  EXPECT_NE(loaded.value().glyph(U'\u0416'), nullptr) << "Cyrillic capital Zhe";
+  ASSERT_NE(loaded.value().glyph(U'\u0416'), nullptr);
+  EXPECT_EQ((*loaded.value().glyph(U'\u0416'))[0], 65);
+}
+
+// The text of the window is ASCII and the Russian of code page 866: the programs' own font has
+// a glyph for each of those characters.
+TEST(Font, TheBuiltInFontDrawsAsciiAndTheRussianAlphabet) {
+  const std::optional<font> f = find_console_font();
+  ASSERT_TRUE(f);
+  std::u32string wanted = U"\u0401\u0451";  // Ё ё
+  for (char32_t c = U' '; c <= U'~'; ++c) wanted += c;
+  for (char32_t c = U'\u0410'; c <= U'\u044F'; ++c) wanted += c;  // А ... я
+  for (const char32_t c : wanted) EXPECT_NE(f->glyph(c), nullptr) << "U+" << std::hex << static_cast<unsigned>(c);
 }
 
 TEST(Font, LoadsNothingFromAFileThatIsNoFontAndSaysWhy) {

@@ -2,7 +2,8 @@
 // hands each operation of window.h to its backend. A backend owns its state, its connection
 // and its handles, and gives none of them out. One folder of window/ holds each display
 // system: x11/ (a window of SDL's, the picture sent with Xlib), wayland/ (the program's own
-// client) and sdl/ (any other of SDL's video drivers, through the window's framebuffer).
+// client), sdl/ (any other of SDL's video drivers, through the window's framebuffer) and
+// terminal/ (no window: the terminal the program runs in, lent by the console).
 #pragma once
 
 #include <span>
@@ -26,7 +27,8 @@ using showing = std::string (*)(std::string_view value);
 
 /// What every message about a display that is not there ends with: the ways out.
 inline constexpr const char* way_out =
-    "(xvfb-run gives a virtual X server; SDL_VIDEODRIVER=dummy runs without a display)";
+    "(plomet --terminal draws in the terminal; xvfb-run gives a virtual X server; "
+    "SDL_VIDEODRIVER=dummy runs without a display)";
 
 /// The window on one display system, made once its display is open (on Wayland, the display
 /// is opened with the window). Destroying it closes the window and the display, and frees all
@@ -44,6 +46,9 @@ class backend {
 
   /// True for a window that shows nothing (keys then come from standard input only).
   virtual bool shows_nothing() const { return false; }
+
+  /// True when key presses come from the window, besides standard input.
+  virtual bool has_keys() const { return !shows_nothing(); }
 
   /// Shows the window, the first time; the picture is presented after it.
   virtual void show() = 0;

@@ -8,6 +8,7 @@
 
 #include "changes.h"
 #include "graphics/window/sdl/framebuffer.h"
+#include "graphics/window/terminal/screen.h"
 #include "graphics/window/wayland/toplevel.h"
 #include "graphics/window/x11/connection.h"
 #include "graphics/window/x11/toplevel.h"
@@ -144,6 +145,13 @@ support::result<void> open_window(const surface& picture) {
 }
 
 bool headless() { return chosen->shows_nothing(); }
+
+support::result<void> open_terminal(terminal_port& port, const surface& picture) {
+  choose(terminal::make_screen(port));
+  return open_window(picture);
+}
+
+bool window_has_keys() { return chosen->has_keys(); }
 
 void picture_changed(box part) { unshown.may_have_changed(part); }
 

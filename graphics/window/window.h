@@ -1,17 +1,19 @@
 // The window that presents a surface: on X11 a window of SDL's, the picture sent with Xlib's
 // PutImage (x11/); on Wayland the program's own client (wayland/); on another driver that
 // SDL_VIDEODRIVER names, through SDL's window framebuffer, except on the dummy and offscreen
-// ones, which show nothing (sdl/). The display system is chosen once, by open_display, and
-// every operation below is its backend's (backend.h). Opened hidden, shown at the first key
-// wait, the largest whole multiple of 640 x 480 that fits the usable part of the screen with
-// the window manager's frame round it, resizable, the picture letterboxed at a whole scale (or
-// scaled down, whole, in a window smaller than it) and repainted whenever the window is
-// exposed or resized.
+// ones, which show nothing (sdl/); or, with no window, in the terminal the program runs in
+// (terminal/, opened by open_terminal). The display system is chosen once, by open_display or
+// open_terminal, and every operation below is its backend's (backend.h). A window is opened
+// hidden, shown at the first key wait, the largest whole multiple of 640 x 480 that fits the
+// usable part of the screen with the window manager's frame round it, resizable, the picture
+// letterboxed at a whole scale (or scaled down, whole, in a window smaller than it) and
+// repainted whenever the window is exposed or resized.
 #pragma once
 
 #include <string>
 
 #include "backend.h"
+#include "terminal_port.h"
 #include "graphics/picture/surface.h"
 #include "support/key_news.h"
 #include "support/result.h"
@@ -44,6 +46,14 @@ support::result<void> open_window(const surface& picture);
 /// True for a window that shows nothing: SDL's dummy or offscreen driver, asked for by name.
 /// Keys come from standard input only.
 bool headless();
+
+/// Shows the surface in the terminal that `port` lends instead of a window (terminal/): keys
+/// come from standard input only. Fails, saying why, where that is no terminal that can
+/// place the cursor; the terminal is asked what it can show here.
+support::result<void> open_terminal(terminal_port& port, const surface& picture);
+
+/// True when key presses come from the window, besides standard input.
+bool window_has_keys();
 
 /// A part of the picture may have changed (a box of it; what lies beyond the picture is left
 /// out): the next show presents what changed there (see changes.h).

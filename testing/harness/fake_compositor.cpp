@@ -4,12 +4,15 @@
 #include <cstdarg>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <wayland-server.h>
+
+#include "fake_desktop.h"
 
 namespace harness {
 namespace {
@@ -22,8 +25,9 @@ void refuse(wl_client* client, void*, std::uint32_t version, std::uint32_t id) {
 }
 
 // The child's work, on the listening socket; never returns.
-[[noreturn]] void serve(fake_compositor::kind k, int listening) {
+[[noreturn]] void serve(fake_compositor::kind k, int listening, const std::string& dir) {
   using kind = fake_compositor::kind;
+  if (k == kind::desktop) serve_desktop(listening, dir + "/toplevels");
   if (k == kind::refuses) {
     wl_log_set_handler_server([](const char*, va_list) {});  // "error in client communication"
     wl_display* d = wl_display_create();
@@ -70,7 +74,7 @@ fake_compositor::fake_compositor(kind k) {
     return;
   }
   pid_ = fork();
-  if (pid_ == 0) serve(k, listening);
+  if (pid_ == 0) serve(k, listening, dir_);
   close(listening);
 }
 
@@ -83,6 +87,13 @@ fake_compositor::~fake_compositor() {
     std::error_code ignored;
     std::filesystem::remove_all(dir_, ignored);
   }
+}
+
+std::vector<std::string> fake_compositor::toplevels() const {
+  std::vector<std::string> lines;
+  std::ifstream in(dir_ + "/toplevels");
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
 }
 
 std::vector<std::string> fake_compositor::client_environment() const {

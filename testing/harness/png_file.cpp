@@ -57,4 +57,16 @@ png_file read_png(const std::string& path) { return read(path, false); }
 
 png_file read_png_as_rgb(const std::string& path) { return read(path, true); }
 
+rgb_picture read_png_picture(const std::string& path) {
+  const png_file file = read_png_as_rgb(path);
+  rgb_picture p;
+  p.error = file.error;
+  if (!p.error.empty()) return p;
+  p.width = file.width;
+  p.height = file.height;
+  for (std::size_t i = 0; i + 2 < file.pixels.size(); i += 3)
+    p.pixels.push_back({file.pixels[i], file.pixels[i + 1], file.pixels[i + 2]});
+  return p;
+}
+
 }  // namespace harness

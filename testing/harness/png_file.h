@@ -22,4 +22,25 @@ png_file read_png(const std::string& path);
 /// bytes a pixel, whatever the file's own kind (palette, grey, 16-bit, alpha dropped).
 png_file read_png_as_rgb(const std::string& path);
 
+/// An RGB picture, row by row from the top left.
+struct rgb_picture {
+  std::string error;  // empty when there is a picture
+  int width = 0, height = 0;
+  std::vector<std::array<std::uint8_t, 3>> pixels;
+
+  const std::array<std::uint8_t, 3>& at(int x, int y) const {
+    return pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)];
+  }
+  /// The pixels as 0xRRGGBB.
+  std::vector<std::uint32_t> packed() const {
+    std::vector<std::uint32_t> rgb;
+    rgb.reserve(pixels.size());
+    for (const auto& p : pixels) rgb.push_back(static_cast<std::uint32_t>(p[0] << 16 | p[1] << 8 | p[2]));
+    return rgb;
+  }
+};
+
+/// A PNG file as RGB.
+rgb_picture read_png_picture(const std::string& path);
+
 }  // namespace harness

@@ -11,6 +11,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <utmp.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -18,14 +19,24 @@
 
 namespace harness {
 
+namespace {
+
+winsize window_of(pty_size size) {
+  return {static_cast<unsigned short>(size.rows), static_cast<unsigned short>(size.columns),
+          static_cast<unsigned short>(size.width), static_cast<unsigned short>(size.height)};
+}
+
+}  // namespace
+
 pty_session::pty_session(const std::string& program, const std::vector<std::string>& args,
-                         const std::vector<std::string>& env)
+                         const std::vector<std::string>& env, pty_size size)
     : program_(program), failed_before_(testing::Test::HasFailure()) {
   std::vector<std::string> environment = environment_with(env);
   std::vector<std::string> arguments = args;
   arguments.insert(arguments.begin(), program);
   int slave = -1;
-  if (openpty(&master_, &slave, nullptr, nullptr, nullptr) != 0) return;
+  winsize window = window_of(size);
+  if (openpty(&master_, &slave, nullptr, nullptr, &window) != 0) return;
   tcgetattr(slave, &initial_);
   pid_ = fork();
   if (pid_ == 0) {
@@ -169,6 +180,11 @@ void pty_session::hang_up() {
 }
 
 void pty_session::signal(int sig) { kill(pid_, sig); }
+
+void pty_session::resize(pty_size size) {
+  const winsize window = window_of(size);
+  ioctl(master_, TIOCSWINSZ, &window);
+}
 
 bool same_mode(const termios& a, const termios& b) {
   return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&

@@ -9,12 +9,18 @@
 
 namespace harness {
 
+/// A terminal's size: in character cells, and in pixels (0 for a terminal that does not say).
+struct pty_size {
+  int columns = 0, rows = 0, width = 0, height = 0;
+};
+
 class pty_session {
  public:
-  /// Starts `program` with `args` on a new pseudo-terminal. When a check of the test fails
-  /// while the session runs, the session shows what the terminal showed as it ends.
+  /// Starts `program` with `args` on a new pseudo-terminal, of `size` (0 x 0 by default). When
+  /// a check of the test fails while the session runs, the session shows what the terminal
+  /// showed as it ends.
   pty_session(const std::string& program, const std::vector<std::string>& args = {},
-              const std::vector<std::string>& env = {});
+              const std::vector<std::string>& env = {}, pty_size size = {});
   ~pty_session();
   pty_session(const pty_session&) = delete;
   pty_session& operator=(const pty_session&) = delete;
@@ -57,6 +63,9 @@ class pty_session {
   void hang_up();
   /// Sends a signal to the program.
   void signal(int sig);
+  /// Gives the terminal a new size, as a terminal window resized does (the program hears
+  /// SIGWINCH).
+  void resize(pty_size size);
   pid_t pid() const { return pid_; }
   /// The most memory the running program has held at once so far (its peak resident set), in
   /// KiB; -1 when it is not running.

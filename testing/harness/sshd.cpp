@@ -106,6 +106,21 @@ void use_group_file(const std::string& groups, const std::string& uid_map, const
   if (failed) std::fprintf(stderr, "test harness: no private group file for sshd (%s: %s)\n", failed, std::strerror(errno));
 }
 
+// In the child that becomes sshd run by root: a mount namespace of its own, in which /run and
+// /var/log are empty folders of its own. There sshd has the folder it separates its privileges
+// into (/run/sshd, which a machine that never started the ssh service lacks) and writes its
+// login records (utmp, wtmp, lastlog) where nothing outside the process sees them. Says on
+// standard error (sshd's log) what failed.
+void use_private_run_and_log() {
+  const char* failed = nullptr;
+  if (unshare(CLONE_NEWNS) != 0) failed = "unshare";
+  else if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) failed = "private mounts";
+  else if (mount("tmpfs", "/run", "tmpfs", MS_NOSUID | MS_NODEV, "mode=755") != 0) failed = "/run";
+  else if (mkdir("/run/sshd", 0755) != 0) failed = "/run/sshd";
+  else if (mount("tmpfs", "/var/log", "tmpfs", MS_NOSUID | MS_NODEV, "mode=755") != 0) failed = "/var/log";
+  if (failed) std::fprintf(stderr, "test harness: no private /run and /var/log for sshd (%s: %s)\n", failed, std::strerror(errno));
+}
+
 }  // namespace
 
 sshd::sshd() {
@@ -118,9 +133,6 @@ sshd::sshd() {
     if (made.status != 0) return;
   }
   std::filesystem::copy_file(dir_ + "/user_key.pub", dir_ + "/authorized_keys");
-  // sshd run by root separates its privileges into this folder, which a machine that never
-  // started the ssh service lacks.
-  if (getuid() == 0) mkdir("/run/sshd", 0755);
   if (terminal_needs_chown()) groups_ = groups_without_tty(dir_);
   for (int attempt = 0; attempt < 10 && !ok(); ++attempt) start(free_port());
 }
@@ -155,6 +167,7 @@ bool sshd::start(int port) {
     dup2(devnull, 0);
     dup2(out, 1);
     dup2(out, 2);
+    if (getuid() == 0) use_private_run_and_log();
     if (!groups_.empty()) use_group_file(groups_, uid_map, gid_map);
     const std::string config = dir_ + "/sshd_config";
     execl("/usr/sbin/sshd", "/usr/sbin/sshd", "-D", "-e", "-f", config.c_str(), static_cast<char*>(nullptr));

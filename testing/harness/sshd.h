@@ -1,7 +1,8 @@
 // An ssh server of the test's own on the loopback, with X11 forwarding, and the ssh command
 // that logs in to it: its own host key, an authorized key made for it, a port of its own, and
-// nothing of the machine's ssh configuration. Run by a user rather than root, where sshd could
-// not hand a session its terminal, it reads a group file of its own (see sshd.cpp).
+// nothing of the machine's ssh configuration. Run by root, it keeps its login records and its
+// privilege separation folder to itself; run by a user rather than root, where sshd could not
+// hand a session its terminal, it reads a group file of its own (see sshd.cpp).
 #pragma once
 
 #include <string>

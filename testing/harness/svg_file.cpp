@@ -24,18 +24,6 @@ svg_outline parse_svg(const std::string& path) {
   return outline;
 }
 
-rgb_picture read_png_picture(const std::string& path) {
-  const png_file file = read_png_as_rgb(path);
-  rgb_picture p;
-  p.error = file.error;
-  if (!p.error.empty()) return p;
-  p.width = file.width;
-  p.height = file.height;
-  for (std::size_t i = 0; i + 2 < file.pixels.size(); i += 3)
-    p.pixels.push_back({file.pixels[i], file.pixels[i + 1], file.pixels[i + 2]});
-  return p;
-}
-
 rgb_picture render_svg(const std::string& path, int width, int height) {
   const std::string png =
       (std::filesystem::temp_directory_path() / (std::to_string(getpid()) + "-rendered.png")).string();

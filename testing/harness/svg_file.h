@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "png_file.h"
+
 namespace harness {
 
 /// What the XML parser found: `error` is its complaint when the file is not well-formed XML.
@@ -22,22 +24,8 @@ struct svg_outline {
 
 svg_outline parse_svg(const std::string& path);
 
-/// An RGB picture, row by row from the top left.
-struct rgb_picture {
-  std::string error;  // empty when there is a picture
-  int width = 0, height = 0;
-  std::vector<std::array<std::uint8_t, 3>> pixels;
-
-  const std::array<std::uint8_t, 3>& at(int x, int y) const {
-    return pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)];
-  }
-};
-
 /// The SVG file drawn by rsvg-convert at `width` x `height` pixels.
 rgb_picture render_svg(const std::string& path, int width, int height);
-
-/// A PNG file as RGB.
-rgb_picture read_png_picture(const std::string& path);
 
 /// How a rendering covers a raster of the same size, black being the background of both:
 /// `missing` counts the raster's lit pixels that have no pixel of their colour within one pixel

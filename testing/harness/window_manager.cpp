@@ -4,6 +4,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <thread>
 
 #include <fcntl.h>
@@ -16,6 +17,10 @@ window_manager::window_manager(kind k, x_server& x) {
   char home[] = "/tmp/window-manager-XXXXXX";
   if (!mkdtemp(home)) return;
   home_ = home;
+  const std::string i3_config = home_ + "/i3.conf";
+  if (k == i3)
+    std::ofstream(i3_config) << "# i3 config file (v4)\n"
+                                "for_window [class=\"plomet\"] floating enable\n";
   pid_ = fork();
   if (pid_ == 0) {
     const int devnull = open("/dev/null", O_RDWR);
@@ -27,10 +32,13 @@ window_manager::window_manager(kind k, x_server& x) {
     setenv("HOME", home, 1);
     setenv("XDG_CONFIG_HOME", home, 1);
     setenv("ICEWM_PRIVCFG", home, 1);
+    setenv("XDG_RUNTIME_DIR", home, 1);
     if (k == icewm)
       execlp("icewm", "icewm", static_cast<char*>(nullptr));
-    else
+    else if (k == openbox)
       execlp("openbox", "openbox", "--sm-disable", static_cast<char*>(nullptr));
+    else
+      execlp("i3", "i3", "-c", i3_config.c_str(), static_cast<char*>(nullptr));
     _exit(127);
   }
   for (int i = 0; i < 500 && !ready_; ++i) {

@@ -1,6 +1,7 @@
 // A real window manager on a private X server, as a desktop has one: icewm with its taskbar,
-// or openbox with title bars; each with a configuration folder of its own, so that nothing of
-// the machine's user settings counts.
+// openbox with title bars, or i3, a tiling one, that keeps plomet's window floating with its
+// title bar and borders; each with a configuration folder of its own, so that nothing of the
+// machine's user settings counts (i3's sockets are made there too).
 #pragma once
 
 #include <string>
@@ -13,7 +14,7 @@ namespace harness {
 
 class window_manager {
  public:
-  enum kind { icewm, openbox };
+  enum kind { icewm, openbox, i3 };
   /// Starts the window manager on `x` and waits until it runs (for icewm: until its taskbar
   /// has taken its part of the screen). ok() tells whether it came up.
   window_manager(kind k, x_server& x);

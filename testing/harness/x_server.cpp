@@ -21,6 +21,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "process.h"
+
 namespace harness {
 
 x_server::x_server(int width, int height, int depth) : x_server(width, height, depth, options{}) {}
@@ -69,37 +71,67 @@ x_server::x_server(int width, int height, int depth, options o) {
   }
 }
 
-void x_server::start(int width, int height, int depth, options o) {
-  name_.clear();
+namespace {
+
+// Starts an X server with `args` (after "-displayfd FD"), with DISPLAY set to `host` where it
+// shows its screen in a window of another server; its display's name (":N") in `name`, or ""
+// when it did not come up within 10 seconds. Its process, or -1.
+pid_t launch(std::vector<std::string> args, const std::string& host, std::string& name) {
+  name.clear();
   int fds[2];
-  if (pipe(fds) != 0) return;
-  pid_ = fork();
-  if (pid_ == 0) {
+  if (pipe(fds) != 0) return -1;
+  const pid_t pid = fork();
+  if (pid == 0) {
     ::close(fds[0]);
     int devnull = open("/dev/null", O_RDWR);
     dup2(devnull, 0);
     dup2(devnull, 1);
     dup2(devnull, 2);
-    std::string fd = std::to_string(fds[1]);
-    std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x" + std::to_string(depth);
-    std::vector<std::string> args = {"Xvfb", "-displayfd", fd, "-nolisten", "tcp"};
-    for (int i = 0; i < o.screens; ++i) args.insert(args.end(), {"-screen", std::to_string(i), screen});
-    if (!authority_.empty()) args.insert(args.end(), {"-auth", authority_});
-    if (!o.shared_memory) args.insert(args.end(), {"-extension", "MIT-SHM"});
+    if (!host.empty()) setenv("DISPLAY", host.c_str(), 1);
+    args.insert(args.begin() + 1, {"-displayfd", std::to_string(fds[1])});
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
-    execvp("Xvfb", argv.data());
+    execvp(argv[0], argv.data());
     _exit(127);
   }
   ::close(fds[1]);
   char number[32] = {};
   pollfd p{fds[0], POLLIN, 0};
-  if (poll(&p, 1, 10000) > 0) {
+  if (pid > 0 && poll(&p, 1, 10000) > 0) {
     ssize_t n = read(fds[0], number, sizeof number - 1);
-    if (n > 0) name_ = ":" + std::string(number, std::strcspn(number, "\n"));
+    if (n > 0) name = ":" + std::string(number, std::strcspn(number, "\n"));
   }
   ::close(fds[0]);
+  return pid;
+}
+
+void end(pid_t& pid) {
+  if (pid <= 0) return;
+  kill(pid, SIGKILL);
+  waitpid(pid, nullptr, 0);
+  pid = -1;
+}
+
+}  // namespace
+
+void x_server::start(int width, int height, int depth, options o) {
+  const std::string size = std::to_string(width) + "x" + std::to_string(height);
+  const std::string screen = size + "x" + std::to_string(depth);
+  std::vector<std::string> args = {"Xvfb", "-nolisten", "tcp"};
+  std::string host;
+  if (o.resizable) {
+    // Xephyr's screen, in a window of an Xvfb of its size.
+    args.insert(args.end(), {"-screen", "0", screen});
+    host_pid_ = launch(args, "", host);
+    if (host.empty()) return;
+    args = {"Xephyr", "-nolisten", "tcp", "-resizeable", "-screen", size};
+  } else {
+    for (int i = 0; i < o.screens; ++i) args.insert(args.end(), {"-screen", std::to_string(i), screen});
+  }
+  if (!authority_.empty()) args.insert(args.end(), {"-auth", authority_});
+  if (!o.shared_memory) args.insert(args.end(), {"-extension", "MIT-SHM"});
+  pid_ = launch(args, host, name_);
   // A request about a window that is gone, or a picture of a window partly off the screen,
   // fails: the call says so, and the test goes on.
   XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
@@ -133,10 +165,8 @@ void x_server::kill_server() {
   resume_server();  // closing the connection waits for the server's answer
   if (display_) XCloseDisplay(display_);
   display_ = nullptr;
-  if (pid_ <= 0) return;
-  kill(pid_, SIGKILL);
-  waitpid(pid_, nullptr, 0);
-  pid_ = -1;
+  end(pid_);
+  end(host_pid_);
 }
 
 namespace {
@@ -367,7 +397,35 @@ std::vector<long> x_server::frame_extents(Window w) {
   return e;
 }
 
-area x_server::screen_area() { return {0, 0, DisplayWidth(display_, 0), DisplayHeight(display_, 0)}; }
+area x_server::screen_area() {
+  // As it is now: Xlib's DisplayWidth keeps the size the screen had when the connection opened.
+  XWindowAttributes a{};
+  XGetWindowAttributes(display_, RootWindow(display_, 0), &a);
+  return {0, 0, a.width, a.height};
+}
+
+bool x_server::set_screen_size(int width, int height) {
+  const std::string size = std::to_string(width) + "x" + std::to_string(height);
+  if (run("/usr/bin/xrandr", "", {}, {"-display", name_, "-s", size}).status != 0) return false;
+  const area now = screen_area();
+  return now.width == width && now.height == height;
+}
+
+area x_server::frame(Window w) {
+  Window top = w;
+  for (;;) {
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned n = 0;
+    if (!XQueryTree(display_, top, &root, &parent, &children, &n)) return {};
+    if (children) XFree(children);
+    if (parent == root || parent == 0) break;
+    top = parent;
+  }
+  XWindowAttributes a{};
+  if (!XGetWindowAttributes(display_, top, &a)) return {};
+  // Its outer edges, border included.
+  return {a.x, a.y, a.width + 2 * a.border_width, a.height + 2 * a.border_width};
+}
 
 area x_server::work_area() {
   const std::vector<long> a = cardinals(display_, DefaultRootWindow(display_), "_NET_WORKAREA", XA_CARDINAL);

@@ -28,6 +28,9 @@ class x_server {
   struct options {
     int screens = 1;      ///< screens 0, 1, ... all of the same size and depth
     bool cookie = false;  ///< only clients that show a cookie get in (see authority)
+    /// A screen whose size can be changed (set_screen_size) among the usual sizes up to
+    /// 1600 x 1200, as a monitor's can: Xephyr's, shown in an Xvfb of its own. One screen.
+    bool resizable = false;
     bool shared_memory = true;  ///< the MIT-SHM extension: false for a server without it
   };
   x_server(int width, int height, int depth, options o);
@@ -98,8 +101,14 @@ class x_server {
   /// The frame a window manager put round the window (_NET_FRAME_EXTENTS: left, right, top,
   /// bottom); all 0 without one.
   std::vector<long> frame_extents(Window w);
-  /// The whole of screen 0.
+  /// The whole of screen 0, at its size now.
   area screen_area();
+  /// Gives screen 0 a new size, as `xrandr -s WxH` does; for a resizable server. False when
+  /// the server refused it.
+  bool set_screen_size(int width, int height);
+  /// The window's frame as it is on the screen: the outermost window round it below the root
+  /// window (a window manager's frame window, border included), or the window itself.
+  area frame(Window w);
   /// The part of screen 0 that the panels leave free (_NET_WORKAREA), or the whole screen.
   area work_area();
   /// True when a window manager says it runs (_NET_SUPPORTING_WM_CHECK).
@@ -127,6 +136,7 @@ class x_server {
  private:
   void start(int width, int height, int depth, options o);
   pid_t pid_ = -1;
+  pid_t host_pid_ = -1;  // the Xvfb that a resizable server shows its screen in
   bool stopped_ = false;
   std::string name_;
   std::string authority_;

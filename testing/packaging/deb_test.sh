@@ -13,7 +13,7 @@ for f in usr/bin/quindle usr/bin/plomet usr/share/man/man1/quindle.1.gz usr/shar
   check "missing from the package: $f" [ -e "$work/root/$f" ]
 done
 depends=$(dpkg-deb -f "$deb" Depends)
-for d in libsdl2-2.0-0 console-setup-linux libwayland-client0 libxkbcommon0 libdecor-0-0; do
+for d in libsdl2-2.0-0 libwayland-client0 libxkbcommon0 libdecor-0-0; do
   check "no dependency on $d: $depends" grep -q "$d" <<<"$depends"
 done
 # The decorations of the window on a compositor that leaves them to its clients.
@@ -27,7 +27,7 @@ version=$(dpkg-deb -f "$deb" Version)
 logged=$(zcat "$work/root/$doc/changelog.Debian.gz" | dpkg-parsechangelog -l - -S Version) || logged="(none)"
 check "the package is $version, its changelog's last entry $logged" [ "$version" = "$logged" ]
 # The License field's text, unfolded, is LICENSE from the line after the copyright notice on.
-sed -n '/^License:/,$p' "$work/root/$doc/copyright" | tail -n +2 | sed 's/^ //; s/^\.$//' > "$work/terms"
+sed -n '/^License: Expat/,/^$/p' "$work/root/$doc/copyright" | sed '/^$/d' | tail -n +2 | sed 's/^ //; s/^\.$//' > "$work/terms"
 sed '1,/^Copyright (c)/d' "$source/LICENSE" | sed '1{/^$/d}' > "$work/licence_terms"
 check "the copyright file does not carry LICENSE's terms: $(diff "$work/licence_terms" "$work/terms")" \
   cmp -s "$work/licence_terms" "$work/terms"

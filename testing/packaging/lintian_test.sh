@@ -13,7 +13,8 @@ fixed=(extended-description-line-too-long hardening-no-relro hardening-no-bindno
        manpage-has-bad-whatis-entry)
 [ "$fortify" = fortified ] && fixed+=(hardening-no-fortify-functions)
 # Status 2 only says that an error was found, which the report below shows.
-report=$(lintian --display-info --tag-display-limit 0 "$deb" 2>&1)
+# lintian leaves temporary files of its own behind: they go to the package's scratch folder.
+report=$(TMPDIR="$work" lintian --display-info --tag-display-limit 0 "$deb" 2>&1)
 status=$?
 if [ "$status" != 0 ] && [ "$status" != 2 ]; then
   echo "$report"

@@ -1,8 +1,8 @@
 #!/bin/sh
 # setup.sh on machines that lack make or packages, with stand-ins for dpkg-query, apt-get, id,
-# sudo and make on a PATH that holds nothing else: what it installs, how (as root, through
-# sudo), what it asks for when it can do neither, and the lists it reads from the Makefile
-# without make, against make's own reading of them.
+# sudo, make, and the mkdir and tee that write a system file, on a PATH that holds nothing else:
+# what it installs, how (as root, through sudo), what it asks for when it can do neither, the
+# one system file it writes, and how it reads the lists of packages.txt.
 # Usage: setup_test.sh SOURCE_DIR
 set -u
 source=$1
@@ -29,6 +29,9 @@ EOF
 printf '#!/bin/sh\necho "make $*" >> %s/log\n' "$work" > "$bin/make.stand-in"
 printf '#!/bin/sh\necho "sudo" >> %s/log\nexec "$@"\n' "$work" > "$bin/sudo.stand-in"
 printf '#!/bin/sh\necho "${FAKE_UID:-0}"\n' > "$bin/id"
+# mkdir and tee record what they would write; tee's input goes to the log too.
+printf '#!/bin/sh\necho "mkdir $*" >> %s/log\n' "$work" > "$bin/mkdir"
+printf '#!/bin/sh\necho "tee $*" >> %s/log\ncat >> %s/log\n' "$work" "$work" > "$bin/tee"
 chmod +x "$bin"/*
 
 # Runs setup.sh with ARGUMENTS on a machine where the packages in INSTALLED are installed,
@@ -95,18 +98,49 @@ check "no make, no sudo: the message names the tests' tools" has "$out" 'lintian
 check "no make, no sudo: nothing runs" [ -z "$log" ]
 check "no make, no sudo: one message" [ "$(printf '%s\n' "$out" | wc -l)" = 2 ]
 
-# The lists as setup.sh reads them are the lists as make reads them.
-if command -v make > /dev/null 2>&1; then
-  for target in run plomet deb test fuzz exhaustive; do
-    by_make=$(make -s -C "$source" --no-print-directory --eval="print-list: ; @echo \$(${target}_PACKAGES)" \
-                print-list | tr ' ' '\n' | grep .)
-    machine 1000 no no
-    setup "$target"
-    by_setup=$(printf '%s\n' "$out" | sed -n 's/.*(apt-get install \(.*\)), then.*/\1/p' | tr ' ' '\n')
-    by_setup=$(printf '%s\n' "$by_setup" | grep -vx make | sort -u)
-    by_make=$(printf '%s\n' "$by_make" | grep -vx make | sort -u)
-    check "the packages of $target as make reads them" [ "$by_setup" = "$by_make" ]
-  done
-fi
+# openssh-server: the file that keeps the system's SSH server from starting is written just
+# before it is installed, as root or through sudo, and the set-up says so; not when the package
+# is there already.
+no_start=/etc/ssh/sshd_not_to_be_run
+machine 0 no yes
+setup --install openssh-server
+check "installing openssh-server as root writes $no_start" has "$log" "^tee $no_start\$"
+line_of() { printf '%s\n' "$log" | grep -n -m1 -- "$1" | cut -d: -f1; }
+check "and writes it before apt-get installs" [ "$(line_of "^tee $no_start")" -lt "$(line_of ' install ')" ]
+check "installing openssh-server says that it writes $no_start" has "$out" "$no_start is written"
+machine 1000 yes yes
+setup --install openssh-server
+check "through sudo, $no_start is written through sudo" [ "$(printf '%s\n' "$log" | grep -c '^sudo$')" -ge 3 ]
+machine 0 no yes openssh-server
+setup --install openssh-server a
+check "openssh-server installed already, $no_start is not written" lacks "$log" "$no_start"
+check "openssh-server installed already, nothing is said of it" lacks "$out" ssh
+
+# The lists of a packages.txt beside setup.sh: a list goes on on the lines that start with a
+# blank, takes in the lists it names with @, and gives each package once.
+lists=$work/lists
+mkdir "$lists"
+cp "$source/setup.sh" "$lists/"
+cat > "$lists/packages.txt" <<'LISTS'
+# a comment
+base: one two # a comment after the words
+  three
+more: @base four
+  two five
+loop: @loop
+LISTS
+list() { out=$(PATH=$bin sh "${2:-$source}/setup.sh" --list "$1" 2>&1); status=$?; }
+list more "$lists"
+check "a list with what it names, each package once: $out" [ "$(printf '%s\n' "$out" | tr '\n' ' ')" = "one two three four five " ]
+list none "$lists"
+check "no such list: status 2" [ "$status" = 2 ]
+check "no such list: the message names it" has "$out" "no list named none"
+list loop "$lists"
+check "a list that names itself: status 2" [ "$status" = 2 ]
+# Every list a target of the Makefile installs is one of packages.txt.
+for name in $(grep -ho 'deps-[a-z][a-z-]*' "$source/Makefile" "$source/.ci/run" | sed 's/^deps-//' | sort -u); do
+  list "$name"
+  check "the Makefile's deps-$name has a list in packages.txt: $out" [ "$status" = 0 -a -n "$out" ]
+done
 
 summary setup

@@ -52,7 +52,9 @@ class toplevel final : public backend {
   box room() const;
   bool choose_floating_size(frame_extents decorations);
   void make_toplevel();
+  void ask_for_bounds();
   support::result<void> make_frame();
+  void take_minimum_size();
   static toplevel& of(void* data) { return *static_cast<toplevel*>(data); }
 
   // ---- the listeners -----------------------------------------------------------------------
@@ -63,6 +65,9 @@ class toplevel final : public backend {
   static void toplevel_close(void* data, xdg_toplevel*) { of(data).closed_ = true; }
   static void toplevel_bounds(void* data, xdg_toplevel*, std::int32_t width, std::int32_t height);
   static void toplevel_capabilities(void*, xdg_toplevel*, wl_array*) {}
+  static void toplevel_ignored(void*, xdg_toplevel*, std::int32_t, std::int32_t, wl_array*) {}
+  static void toplevel_unclosed(void*, xdg_toplevel*) {}
+  static void probe_configured(void* data, xdg_surface*, std::uint32_t) { *static_cast<bool*>(data) = true; }
   static void surface_configure(void* data, xdg_surface* surface, std::uint32_t serial);
   // The compositor's answer to the mode asked for; the window takes what it gets.
   static void decoration_configure(void*, zxdg_toplevel_decoration_v1*, std::uint32_t) {}
@@ -71,12 +76,18 @@ class toplevel final : public backend {
   static void frame_close(libdecor_frame*, void* data) { of(data).closed_ = true; }
   static void frame_commit(libdecor_frame*, void* data) { wl_surface_commit(of(data).surface_); }
   static void frame_dismiss_popup(libdecor_frame*, const char*, void*) {}
+  static void first_picture_shown(void* data, wl_callback*, std::uint32_t) { of(data).take_minimum_size(); }
 
   static constexpr wl_surface_listener surface_listener = {enter, leave};
   static constexpr xdg_toplevel_listener toplevel_listener = {toplevel_configure, toplevel_close, toplevel_bounds,
                                                               toplevel_capabilities};
   static constexpr xdg_surface_listener xdg_listener = {surface_configure};
+  // The toplevel made only to be told the bounds: it hears nothing else.
+  static constexpr xdg_toplevel_listener probe_listener = {toplevel_ignored, toplevel_unclosed, toplevel_bounds,
+                                                           toplevel_capabilities};
+  static constexpr xdg_surface_listener probe_xdg_listener = {probe_configured};
   static constexpr zxdg_toplevel_decoration_v1_listener decoration_listener = {decoration_configure};
+  static constexpr wl_callback_listener first_picture_listener = {first_picture_shown};
   static inline libdecor_interface decor_interface = {decor_reported, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}};
   static inline libdecor_frame_interface frame_interface = {
       frame_configure, frame_close, frame_commit, frame_dismiss_popup, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}};
@@ -95,6 +106,10 @@ class toplevel final : public backend {
   libdecor* decor_ = nullptr;
   libdecor_frame* frame_ = nullptr;
   std::string decor_error_;  // what libdecor reported, when it failed
+  // The picture fits: its size, framed, becomes the window's minimum once the compositor has
+  // shown the first picture, as the frame callback of that picture tells.
+  bool minimum_due_ = false;
+  wl_callback* first_picture_ = nullptr;
 
   int width_ = 0, height_ = 0;                    // the content now
   int floating_width_ = 0, floating_height_ = 0;  // the content when neither maximised nor fullscreen
@@ -129,6 +144,10 @@ void toplevel::draw() {
   if (!b.buffer) return;
   wl_surface_set_buffer_scale(surface_, scale_);
   wl_surface_attach(surface_, b.buffer, 0, 0);
+  if (minimum_due_ && !first_picture_) {
+    first_picture_ = wl_surface_frame(surface_);
+    wl_callback_add_listener(first_picture_, &first_picture_listener, this);
+  }
   // Only what changed is taken anew: in buffer pixels where the compositor can be told so,
   // else in surface pixels, rounded outwards.
   const bool in_buffer_pixels = wl_surface_get_version(surface_) >= WL_SURFACE_DAMAGE_BUFFER_SINCE_VERSION;
@@ -264,6 +283,27 @@ void toplevel::make_toplevel() {
 
 // ---- decorations drawn here ----------------------------------------------------------------
 
+// libdecor binds xdg_wm_base itself, at version 2, for the toplevel it makes, and a compositor
+// tells such a toplevel no bounds. A toplevel of the connection's own binding (at version 4
+// where offered) is told them before its first configure: one is made for that alone, on a
+// surface of its own that is never given a buffer, so never shown, and destroyed before the
+// frame is made.
+void toplevel::ask_for_bounds() {
+  if (xdg_wm_base_get_version(c_.wm_base) < XDG_TOPLEVEL_CONFIGURE_BOUNDS_SINCE_VERSION) return;
+  wl_surface* surface = wl_compositor_create_surface(c_.compositor);
+  xdg_surface* xdg = xdg_wm_base_get_xdg_surface(c_.wm_base, surface);
+  bool configured = false;
+  xdg_surface_add_listener(xdg, &probe_xdg_listener, &configured);
+  xdg_toplevel* probe = xdg_surface_get_toplevel(xdg);
+  xdg_toplevel_add_listener(probe, &probe_listener, this);
+  wl_surface_commit(surface);
+  for (int i = 0; i < 2 && !configured; ++i)
+    if (!round_trip(c_.display)) break;
+  xdg_toplevel_destroy(probe);
+  xdg_surface_destroy(xdg);
+  wl_surface_destroy(surface);
+}
+
 void toplevel::decor_reported(libdecor*, libdecor_error, const char* message) {
   if (decorated) decorated->decor_error_ = message ? message : "libdecor gave no reason";
 }
@@ -291,8 +331,7 @@ void toplevel::frame_configure(libdecor_frame* frame, libdecor_configuration* co
     // offset in the frame is the title bar above it (and borders as wide as its left one).
     int left = 0, top = 0;
     libdecor_frame_translate_coordinate(frame, 0, 0, &left, &top);
-    const bool fits = t.choose_floating_size({left, left, top, left});
-    libdecor_frame_set_min_content_size(frame, fits ? width : 0, fits ? height : 0);
+    t.minimum_due_ = t.choose_floating_size({left, left, top, left});
     if (!given) {
       want_w = t.floating_width_;
       want_h = t.floating_height_;
@@ -308,14 +347,30 @@ void toplevel::frame_configure(libdecor_frame* frame, libdecor_configuration* co
     want_w = fixed_w;
     want_h = fixed_h;
   }
-  // The size the window takes, committed before the surface is; the first time also its
-  // minimum size.
+  // The size the window takes, committed before the surface is.
   if (want_w != cw || want_h != ch || first) {
     cw = want_w;
     ch = want_h;
     commit_content(frame, cw, ch, nullptr);
   }
   t.resized(cw, ch, libdecor_frame_is_floating(frame));
+}
+
+// libdecor gives the compositor the minimum in window geometry, the title bar included, as
+// xdg_toplevel.set_min_size asks. GNOME's compositor (mutter 43) keeps it in the size of the
+// surface instead, turned with the difference between the surface and its geometry as it last
+// saw them; libdecor's geometry reaches above the surface by the title bar, so a minimum that
+// comes with the first buffer, before that difference is known, is taken a title bar too tall,
+// and the window opens that much taller than the picture. Given once the first picture has
+// shown, the minimum is right there as everywhere else.
+void toplevel::take_minimum_size() {
+  wl_callback_destroy(first_picture_);
+  first_picture_ = nullptr;
+  if (!minimum_due_ || closed_) return;
+  minimum_due_ = false;
+  libdecor_frame_set_min_content_size(frame_, width, height);
+  commit_content(frame_, width_, height_, nullptr);
+  wl_surface_commit(surface_);
 }
 
 support::result<void> toplevel::make_frame() {
@@ -334,6 +389,7 @@ support::result<void> toplevel::make_frame() {
 // ---- the operations ------------------------------------------------------------------------
 
 toplevel::~toplevel() {
+  if (first_picture_) wl_callback_destroy(first_picture_);
   if (frame_) libdecor_frame_unref(frame_);
   if (decor_) libdecor_unref(decor_);
   if (decorated == this) decorated = nullptr;
@@ -364,8 +420,9 @@ support::result<void> toplevel::open(const surface& picture) {
   wl_surface_add_listener(surface_, &surface_listener, this);
   if (c_.decorations) {
     make_toplevel();
-  } else if (support::result<void> framed = make_frame(); !framed) {
-    return framed;
+  } else {
+    ask_for_bounds();
+    if (support::result<void> framed = make_frame(); !framed) return framed;
   }
   // The first configure, which the window needs before it can show anything. libdecor asks
   // for it only after an answer of its own.
