@@ -20,29 +20,13 @@ namespace {
 
 using graphics::box;
 
-// A display system's pixels in memory.
-class buffer final : public graphics::pixel_rows {
- public:
-  buffer(int w, int h, bool direct) : w_(w), direct_(direct), pixels_(static_cast<std::size_t>(w) * static_cast<std::size_t>(h)) {}
-  void fill(std::span<const box> boxes, std::uint32_t rgb) override {
-    for (const box& b : boxes)
-      for (int y = b.y; y < b.y + b.h; ++y) std::fill_n(row(y) + b.x, b.w, rgb);
-  }
-  void put(box b, std::uint32_t* pixels) override {
-    for (int y = 0; y < b.h; ++y)
-      std::copy_n(pixels + static_cast<std::size_t>(y) * static_cast<std::size_t>(b.w), b.w, row(b.y + y) + b.x);
-  }
-  std::uint32_t* direct(box b, std::size_t& stride) override {
-    if (!direct_) return nullptr;
-    stride = static_cast<std::size_t>(w_);
-    return row(b.y) + b.x;
-  }
-
- private:
-  std::uint32_t* row(int y) { return pixels_.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(w_); }
-  int w_;
-  bool direct_;
-  std::vector<std::uint32_t> pixels_;
+// A display system's pixels in memory, written in place or through put.
+struct buffer {
+  buffer(int w, int h, bool in_place)
+      : pixels(static_cast<std::size_t>(w) * static_cast<std::size_t>(h)),
+        rows(pixels.data(), static_cast<std::size_t>(w), in_place) {}
+  std::vector<std::uint32_t> pixels;
+  graphics::rows_in_memory rows;
 };
 
 // The picture at each of the scene's seven key waits, and the least box that holds what changed
@@ -84,7 +68,7 @@ void BM_compose_whole(benchmark::State& state) {
   const graphics::surface& picture = the_scene().pictures.back();
   buffer target(w, h, state.range(1) != 0);
   graphics::composer pictures;
-  for (auto _ : state) pictures.compose(picture, graphics::whole_picture, w, h, {0, 0, w, h}, target);
+  for (auto _ : state) pictures.compose(picture, graphics::whole_picture, w, h, {0, 0, w, h}, target.rows);
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * w * h);
 }
 BENCHMARK(BM_compose_whole)->ArgsProduct({{1, 2}, {0, 1}})->ArgNames({"scale", "direct"})->Unit(benchmark::kMicrosecond);
@@ -97,7 +81,7 @@ void BM_compose_layers(benchmark::State& state) {
   graphics::composer pictures;
   std::size_t layer = 1;
   for (auto _ : state) {
-    pictures.compose(s.pictures[layer], s.changed[layer], w, h, {0, 0, w, h}, target);
+    pictures.compose(s.pictures[layer], s.changed[layer], w, h, {0, 0, w, h}, target.rows);
     layer = layer + 1 < s.pictures.size() ? layer + 1 : 1;
   }
 }

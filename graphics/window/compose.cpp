@@ -1,5 +1,7 @@
 #include "compose.h"
 
+#include <algorithm>
+
 #include "graphics/picture/palette.h"
 
 namespace graphics {
@@ -21,6 +23,22 @@ span shown_span(int first, int count, int picture, int shown) {
 }
 
 }  // namespace
+
+void rows_in_memory::fill(std::span<const box> boxes, std::uint32_t rgb) {
+  for (const box& b : boxes)
+    for (int y = b.y; y < b.y + b.h; ++y) std::fill_n(row(y) + b.x, b.w, rgb);
+}
+
+void rows_in_memory::put(box b, std::uint32_t* pixels) {
+  for (int y = 0; y < b.h; ++y)
+    std::copy_n(pixels + static_cast<std::size_t>(y) * static_cast<std::size_t>(b.w), b.w, row(b.y + y) + b.x);
+}
+
+std::uint32_t* rows_in_memory::direct(box b, std::size_t& stride) {
+  if (!in_place_) return nullptr;
+  stride = stride_;
+  return row(b.y) + b.x;
+}
 
 box shown_box(box part, box at) {
   const box changed = overlap(part, whole_picture);

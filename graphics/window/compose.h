@@ -36,6 +36,24 @@ class pixel_rows {
   ~pixel_rows() = default;
 };
 
+/// Pixels in memory as compose writes them, 0xRRGGBB (a Wayland buffer's XRGB8888): each row
+/// `stride` pixels after the one before. Compose writes them in place; with `in_place` false it
+/// hands them to put a band at a time instead, as a target without such pixels has it.
+class rows_in_memory final : public pixel_rows {
+ public:
+  rows_in_memory(std::uint32_t* pixels, std::size_t stride, bool in_place = true)
+      : pixels_(pixels), stride_(stride), in_place_(in_place) {}
+  void fill(std::span<const box> boxes, std::uint32_t rgb) override;
+  void put(box b, std::uint32_t* pixels) override;
+  std::uint32_t* direct(box b, std::size_t& stride) override;
+
+ private:
+  std::uint32_t* row(int y) const { return pixels_ + static_cast<std::size_t>(y) * stride_; }
+  std::uint32_t* pixels_;
+  std::size_t stride_;
+  bool in_place_;
+};
+
 /// The pixels of a target that show the box `part` of the picture, placed at `at` (by
 /// place_picture): at a whole scale each of its pixels a square, scaled down every shown pixel
 /// that covers any of it.

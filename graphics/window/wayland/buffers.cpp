@@ -7,40 +7,10 @@
 #include <wayland-client.h>
 
 namespace graphics::wayland {
-namespace {
-
-// A buffer as compose writes it. XRGB8888 is compose's 0xRRGGBB, so compose writes its rows
-// itself.
-class buffer_rows final : public pixel_rows {
- public:
-  buffer_rows(std::uint32_t* pixels, int width) : pixels_(pixels), stride_(static_cast<std::size_t>(width)) {}
-
-  std::uint32_t* direct(box b, std::size_t& stride) override {
-    stride = stride_;
-    return row(b.y) + b.x;
-  }
-
-  void fill(std::span<const box> boxes, std::uint32_t rgb) override {
-    for (const box& b : boxes)
-      for (int y = b.y; y < b.y + b.h; ++y) std::fill_n(row(y) + b.x, b.w, rgb);
-  }
-
-  void put(box b, std::uint32_t* pixels) override {
-    for (int y = 0; y < b.h; ++y)
-      std::copy_n(pixels + static_cast<std::size_t>(y) * static_cast<std::size_t>(b.w), b.w, row(b.y + y) + b.x);
-  }
-
- private:
-  std::uint32_t* row(int y) const { return pixels_ + static_cast<std::size_t>(y) * stride_; }
-
-  std::uint32_t* pixels_;
-  std::size_t stride_;
-};
-
-}  // namespace
 
 void buffers::draw_into(slot& s, const surface& picture) {
-  buffer_rows rows(s.pixels, s.width);
+  // XRGB8888 is compose's 0xRRGGBB: compose writes the buffer's rows itself.
+  rows_in_memory rows(s.pixels, static_cast<std::size_t>(s.width));
   for (const box& b : s.owed) pictures_.compose(picture, b, s.width, s.height, {0, 0, s.width, s.height}, rows);
   s.owed.clear();
 }
