@@ -44,25 +44,35 @@ asked ask_terminal(std::string_view query, const answer_taker& take, const answe
   const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
   std::string typed;
   bool done = false;
-  // Never more than the input's buffer can keep of what was typed.
-  while (!done && in.room() > typed.size()) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
-    if (left.count() <= 0) break;
+  // Reads what comes back, waiting at most `wait_ms` for it; false at the end of the input,
+  // a failure, or when nothing came. Never more than the input's buffer can keep of what was
+  // typed.
+  auto read_some = [&](int wait_ms) {
+    if (in.room() <= typed.size()) return false;
     pollfd p{in.descriptor(), POLLIN, 0};
-    const int r = poll(&p, 1, static_cast<int>(left.count()) + 1);
-    if (r < 0 && errno == EINTR) continue;
-    if (r <= 0) break;
+    const int r = poll(&p, 1, wait_ms);
+    if (r < 0 && errno == EINTR) return true;
+    if (r <= 0) return false;
     char bytes[256];
     const std::size_t wanted = std::min(sizeof bytes, in.room() - typed.size());
     const ssize_t n = read(in.descriptor(), bytes, wanted);
-    if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) continue;
-    if (n <= 0) break;  // the end, or a failure: the reader will see it for itself
+    if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) return true;
+    if (n <= 0) return false;  // the end, or a failure: the reader will see it for itself
     done = take(std::string_view(bytes, static_cast<std::size_t>(n)), typed);
+    return true;
+  };
+  while (!done) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+    if (left.count() <= 0 || !read_some(static_cast<int>(left.count()) + 1)) break;
+  }
+  // What was typed right after the last answer, while the terminal still echoes nothing.
+  while (done && read_some(0)) {
   }
   finish(typed);
+  // Echoed before the terminal echoes again itself, so that what is typed next comes after it.
+  if (echoing && !typed.empty()) put_bytes(echo_of(typed));
   terminal::leave_key_mode();
   in.keep(typed);
-  if (echoing && !typed.empty()) put_bytes(echo_of(typed));
   return done ? asked::answered : asked::timed_out;
 }
 

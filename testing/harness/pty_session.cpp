@@ -99,12 +99,13 @@ void pty_session::type(const std::string& keys) {
   }
 }
 
-void pty_session::drain(int timeout_ms) {
+bool pty_session::drain(int timeout_ms) {
   pollfd p{master_, POLLIN, 0};
-  if (poll(&p, 1, timeout_ms) <= 0) return;
+  if (poll(&p, 1, timeout_ms) <= 0) return false;
   char buf[4096];
   ssize_t r = read(master_, buf, sizeof buf);
   if (r > 0) output_.append(buf, static_cast<std::size_t>(r));
+  return r > 0;
 }
 
 bool pty_session::wait_for(const std::string& text, int timeout_ms) {
@@ -166,7 +167,9 @@ int pty_session::wait_end(int timeout_ms) {
     int ws = 0;
     if (waitpid(pid_, &ws, WNOHANG) == pid_) {
       status_ = status_of(ws);
-      drain(50);
+      // All the program wrote before it ended, however much is still in the terminal.
+      while (drain(50)) {
+      }
       return status_;
     }
     drain(10);

@@ -72,7 +72,8 @@ class pty_session {
   long peak_kb() const;
 
  private:
-  void drain(int timeout_ms);
+  /// Reads what the terminal has, waiting up to `timeout_ms` for it; true when it read some.
+  bool drain(int timeout_ms);
   std::string program_;
   bool failed_before_;  // the test had failed already when the session began
   int master_ = -1;

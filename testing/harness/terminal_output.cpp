@@ -28,16 +28,37 @@ void write_file(const std::string& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
 }
 
-int count_of(const std::string& output, const std::string& start) {
+// Where the picture that starts at `at` ends, npos while the terminal has not had all of it:
+// a sixel image at its string terminator; a kitty image at the terminator of its last chunk
+// (the one without m=1).
+std::size_t end_of_sixel(const std::string& output, std::size_t at) {
+  const std::size_t end = output.find("\x1b\\", at);
+  return end == std::string::npos ? end : end + 2;
+}
+
+std::size_t end_of_kitty(const std::string& output, std::size_t at) {
+  for (;;) {
+    const std::size_t semicolon = output.find(';', at), end = output.find("\x1b\\", at);
+    if (semicolon == std::string::npos || end == std::string::npos) return std::string::npos;
+    if (output.substr(at, semicolon - at).find("m=1") == std::string::npos) return end + 2;
+    at = output.find("\x1b_G", end);
+    if (at == std::string::npos) return at;
+  }
+}
+
+// How many pictures that begin with `start` the output holds whole.
+int count_of(const std::string& output, const std::string& start,
+             std::size_t (*end_of)(const std::string&, std::size_t)) {
   int n = 0;
-  for (std::size_t at = output.find(start); at != std::string::npos; at = output.find(start, at + 1)) ++n;
+  for (std::size_t at = output.find(start); at != std::string::npos; at = output.find(start, at + 1))
+    n += end_of(output, at) != std::string::npos;
   return n;
 }
 
 }  // namespace
 
-int sixel_count(const std::string& output) { return count_of(output, "\x1bP0;1;0q"); }
-int kitty_count(const std::string& output) { return count_of(output, "\x1b_Ga=T,"); }
+int sixel_count(const std::string& output) { return count_of(output, "\x1bP0;1;0q", end_of_sixel); }
+int kitty_count(const std::string& output) { return count_of(output, "\x1b_Ga=T,", end_of_kitty); }
 
 rgb_picture last_sixel(const std::string& output, const std::string& work) {
   const std::size_t start = output.rfind("\x1bP");

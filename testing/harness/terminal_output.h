@@ -20,7 +20,8 @@ rgb_picture last_sixel(const std::string& output, const std::string& work);
 /// decoded from base64 and from the PNG it carries.
 rgb_picture last_kitty(const std::string& output, const std::string& work);
 
-/// How many sixel images, and kitty images, `output` holds.
+/// How many sixel images, and kitty images, `output` holds whole: one whose end has not come
+/// yet does not count.
 int sixel_count(const std::string& output);
 int kitty_count(const std::string& output);
 
