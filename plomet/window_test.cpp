@@ -82,6 +82,8 @@ class PlometWindow : public testing::Test {
     EXPECT_EQ(differ, 0) << "the first shown as " << std::hex << first_shown << " for " << first_expected;
   }
 
+  void expect_keys_at_the_terminal_to_count_while_the_server_is_stopped();
+
   // Every layer in turn, then the seventh key; what the window showed before it is the picture
   // kept.
   void expect_every_layer_as_kept() {
@@ -376,8 +378,9 @@ TEST_F(PlometWindow, AConnectionClosedByTheServerIsSaidToBeClosed) {
 }
 
 // A stopped X server reads nothing and answers nothing: the keys typed at the terminal go on
-// counting, the scene goes on with them and ends at the seventh, the picture kept.
-TEST_F(PlometWindow, KeysAtTheTerminalCountWhileTheXServerIsStopped) {
+// counting, the scene goes on with them and ends at the seventh, the picture kept. Through
+// shared memory and through requests, which fill the socket.
+void PlometWindow::expect_keys_at_the_terminal_to_count_while_the_server_is_stopped() {
   x.press_key(window);
   ASSERT_TRUE(pixel_becomes(160, 200, 0xFFFFFF));
   x.press_key(window);
@@ -391,6 +394,14 @@ TEST_F(PlometWindow, KeysAtTheTerminalCountWhileTheXServerIsStopped) {
   x.resume_server();
   EXPECT_EQ(status, 0) << session->output();
   EXPECT_TRUE(std::filesystem::exists(picture));
+}
+
+TEST_F(PlometWindow, KeysAtTheTerminalCountWhileTheXServerIsStopped) {
+  expect_keys_at_the_terminal_to_count_while_the_server_is_stopped();
+}
+
+TEST_F(PlometWindowWithoutSharedMemory, KeysAtTheTerminalCountWhileTheXServerIsStopped) {
+  expect_keys_at_the_terminal_to_count_while_the_server_is_stopped();
 }
 
 TEST(PlometWindowHidden, DestroyedWhileThePointIsAskedForEndsAsAClosedWindowAtTheFirstWait) {

@@ -160,8 +160,9 @@ bool shared_memory_refused() { return handlers.shared_memory_refused; }
 namespace {
 
 // What the socket holds that the X server has not read yet, and what it may hold before a
-// write waits. A write that fits in half the socket's buffer never waits: both kinds of socket
-// count what they hold against the buffer (with a little more for their own bookkeeping).
+// write waits. Xlib's writes (through xcb) wait until the socket is writable before they write,
+// and a Unix socket is writable only while it holds at most a quarter of its buffer (a TCP one,
+// as ssh's forwarding has, up to two thirds): so what is sent must leave it at a quarter.
 struct socket_state {
   std::size_t unread = 0, limit = 0;
 };
@@ -172,7 +173,7 @@ socket_state socket_of(Display* display) {
   socklen_t length = sizeof buffer;
   if (getsockopt(fd, SOL_SOCKET, SO_SNDBUF, &buffer, &length) != 0 || ioctl(fd, SIOCOUTQ, &unread) != 0)
     return {0, 0};
-  return {static_cast<std::size_t>(std::max(unread, 0)), static_cast<std::size_t>(std::max(buffer, 0)) / 2};
+  return {static_cast<std::size_t>(std::max(unread, 0)), static_cast<std::size_t>(std::max(buffer, 0)) / 4};
 }
 
 }  // namespace

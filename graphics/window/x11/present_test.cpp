@@ -155,8 +155,10 @@ class PresentedWindow : public testing::Test {
     }
   }
 
-  // A stopped server reads nothing: presents return at once however much is sent, the newest
-  // picture is kept, and it is all there once the server goes on.
+  // A stopped server reads nothing: presents return at once however much is sent, and so do the
+  // small requests of others on the connection between them (a title, as the key waits set
+  // one), which Xlib flushes only into a socket that it may write to; the newest picture is
+  // kept, and it is all there once the server goes on.
   void expect_a_stopped_server_holds_nothing_up() {
     open(1280, 960);
     pictures->present(*picture, one(graphics::whole_picture));
@@ -167,6 +169,8 @@ class PresentedWindow : public testing::Test {
       graphics::fill(*picture, static_cast<std::uint8_t>(k + 1));  // every pixel changes
       step(k);
       pictures->present(*picture, one(graphics::whole_picture));
+      XStoreName(display, window, ("step " + std::to_string(k)).c_str());
+      XFlush(display);
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     const bool behind = pictures->behind();
