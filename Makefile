@@ -93,12 +93,13 @@ exhaustive: deps-exhaustive
 
 bench: deps-test
 	@$(call configure,test)
-	@$(call build_targets,bench_newton_2 bench_scene bench_surface_console bench_terminal window_timing plomet)
+	@$(call build_targets,bench_newton_2 bench_scene bench_surface_console bench_terminal bench_compose window_timing plomet)
 	$(BUILD)/bench/bench_newton_2 --benchmark_repetitions=10 --benchmark_enable_random_interleaving=true \
 	  --benchmark_report_aggregates_only=true
 	$(BUILD)/bench/bench_surface_console --benchmark_repetitions=10 --benchmark_report_aggregates_only=true
 	$(BUILD)/bench/bench_terminal --benchmark_repetitions=10 --benchmark_enable_random_interleaving=true \
 	  --benchmark_report_aggregates_only=true
+	$(BUILD)/bench/bench_compose --benchmark_repetitions=10 --benchmark_report_aggregates_only=true
 	bash bench/with_xvfb.sh 1600x1200 $(BUILD)/bench/bench_scene --benchmark_repetitions=10 \
 	  --benchmark_report_aggregates_only=true
 	$(BUILD)/bench/window_timing 5 $(BUILD)/plomet/plomet

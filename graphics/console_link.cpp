@@ -17,9 +17,14 @@ namespace {
 
 class window_keys final : public console::key_source {
  public:
+  // The first title before the window is shown, so that it appears with it; after that the
+  // picture first, so that the key's frame does not wait behind the title's requests.
   void begin_wait() override {
-    if (next_title < titles.size()) set_title(titles[next_title++].c_str());
+    const bool first = !shown_once;
+    if (first && next_title < titles.size()) set_title(titles[next_title++].c_str());
     show();
+    shown_once = true;
+    if (!first && next_title < titles.size()) set_title(titles[next_title++].c_str());
   }
   int descriptor() const override { return window_descriptor(); }
   int poll_interval_ms() const override { return graphics::poll_interval_ms(); }
@@ -29,6 +34,7 @@ class window_keys final : public console::key_source {
 
   std::vector<std::string> titles;  // for the waits to come
   std::size_t next_title = 0;
+  bool shown_once = false;
 };
 
 window_keys keys;
@@ -66,7 +72,8 @@ void title_key_waits(std::vector<std::string> titles) {
 }
 
 void link_to_console(surface_console* text) {
-  if (text) console::transcript::subscribe([text](std::string_view cp866) { text->write(cp866); });
+  if (text)
+    console::transcript::subscribe([text](std::string_view cp866) { picture_changed(text->write(cp866)); });
   console::set_key_source(&keys);
   console::close_at_exit(close_window);
 }

@@ -38,6 +38,7 @@ namespace {
 void clear_picture() {
   graphics::fill(mode.picture, 0);
   mode.record.clear();
+  graphics::picture_changed(graphics::whole_picture);
 }
 
 }  // namespace
@@ -102,11 +103,11 @@ void cleardevice() { clear_picture(); }
 void setcolor(int c) { mode.colour = static_cast<std::uint8_t>(c & 15); }
 
 void line(int x1, int y1, int x2, int y2) {
-  graphics::draw_line(mode.picture, x1, y1, x2, y2, mode.colour);
+  graphics::picture_changed(graphics::draw_line(mode.picture, x1, y1, x2, y2, mode.colour));
   mode.record.push_back(graphics::line_shape{x1, y1, x2, y2, mode.colour});
 }
 
 void circle(int x, int y, int radius) {
-  graphics::draw_circle(mode.picture, x, y, radius, mode.colour);
+  graphics::picture_changed(graphics::draw_circle(mode.picture, x, y, radius, mode.colour));
   mode.record.push_back(graphics::circle_shape{x, y, radius, mode.colour});
 }

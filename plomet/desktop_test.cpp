@@ -5,6 +5,9 @@
 // on a screen made smaller under the window; on the second screen of a server; and on a bare
 // server, where nobody else gives the keyboard focus back.
 #include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -12,8 +15,10 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "testing/harness/fake_window_manager.h"
+#include "testing/harness/png_file.h"
 #include "testing/harness/pty_session.h"
 #include "testing/harness/scene_probes.h"
 #include "testing/harness/sshd.h"
@@ -103,9 +108,11 @@ TEST_P(PlometOverSsh, DrawsTheSceneAndEndsWithStatusZero) {
   ASSERT_TRUE(server.ok()) << server.log();
   // The session has no D-Bus session bus, as ssh sessions often have none; plomet's status is
   // said at the end, so that its end and ssh's are told apart.
+  const std::string picture =
+      (std::filesystem::temp_directory_path() / (std::to_string(getpid()) + "-over-ssh.png")).string();
   std::string command = "env";
   for (const std::string& e : plomet_env) command += " " + e;
-  command += std::string(" ") + PLOMET + "; status=$?; echo plomet-status $status; exit $status";
+  command += std::string(" ") + PLOMET + " --png " + picture + "; status=$?; echo plomet-status $status; exit $status";
   plomet_at_first_wait p(x, "/usr/bin/ssh", server.ssh_args(GetParam().forwarding, command, GetParam().terminal));
   if (HasFatalFailure()) return;
   for (const harness::probe& layer : harness::layer_probes) {
@@ -113,6 +120,10 @@ TEST_P(PlometOverSsh, DrawsTheSceneAndEndsWithStatusZero) {
     EXPECT_TRUE(p.eventually([&] { return x.pixel(p.window, layer.x, layer.y) == layer.rgb; }))
         << layer.x << "," << layer.y << "\n" << p.session->output();
   }
+  EXPECT_TRUE(p.session->still_running_after(100));
+  const std::vector<std::uint32_t> shown = x.pixels(p.window, 0, 0, 640, 480);
+  // The server is not this machine's as far as the program can tell: no memory is shared.
+  EXPECT_FALSE(x.maps_shared_memory());
   x.press_key(p.window);
   ASSERT_TRUE(p.session->wait_for("plomet-status 0")) << p.session->output();
   // Nothing that the run started holds the session open: ssh returns as plomet ends.
@@ -120,6 +131,17 @@ TEST_P(PlometOverSsh, DrawsTheSceneAndEndsWithStatusZero) {
   EXPECT_EQ(p.session->output().find("plomet:"), std::string::npos) << p.session->output();
   // The login left nothing on the machine.
   EXPECT_EQ(machine_login_state(), machine_before);
+  // What the window showed, sent in requests through ssh, is the picture kept, pixel for pixel.
+  const harness::png_file file = harness::read_png(picture);
+  std::remove(picture.c_str());
+  ASSERT_EQ(file.error, "");
+  ASSERT_EQ(file.pixels.size(), shown.size());
+  std::size_t differ = 0;
+  for (std::size_t i = 0; i < shown.size(); ++i) {
+    const auto& c = file.palette.at(file.pixels[i]);
+    differ += shown[i] != static_cast<std::uint32_t>(c[0] << 16 | c[1] << 8 | c[2]);
+  }
+  EXPECT_EQ(differ, 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Forwarding, PlometOverSsh,

@@ -31,7 +31,8 @@ using harness::x_server;
 
 class PlometWindow : public testing::Test {
  protected:
-  explicit PlometWindow(int depth = 24) : x{1024, 768, depth} {}
+  explicit PlometWindow(int depth = 24, x_server::options o = {}, int screen_w = 1024, int screen_h = 768)
+      : x{screen_w, screen_h, depth, o} {}
 
   void SetUp() override {
     ASSERT_TRUE(x.ok()) << "Xvfb did not start";
@@ -63,7 +64,42 @@ class PlometWindow : public testing::Test {
 
   void TearDown() override { std::remove(picture.c_str()); }
 
-  x_server x;  // 1024 x 768: room for the 640 x 480 window at scale 1
+  // What the window shows at 640 x 480 is the picture kept in the file at the end, pixel for
+  // pixel, through the palette as the visual carries it.
+  void expect_shown_as_kept(const std::vector<std::uint32_t>& shown) {
+    harness::png_file file = harness::read_png(picture);
+    ASSERT_EQ(file.error, "");
+    ASSERT_EQ(file.pixels.size(), shown.size());
+    std::vector<std::uint32_t> palette;
+    for (const auto& c : file.palette)
+      palette.push_back(x.carried(window, static_cast<std::uint32_t>(c[0] << 16 | c[1] << 8 | c[2])));
+    int differ = 0;
+    std::uint32_t first_shown = 0, first_expected = 0;
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+      const std::uint32_t expected = palette.at(file.pixels[i]);
+      if (shown[i] != expected && differ++ == 0) first_shown = shown[i], first_expected = expected;
+    }
+    EXPECT_EQ(differ, 0) << "the first shown as " << std::hex << first_shown << " for " << first_expected;
+  }
+
+  void expect_keys_at_the_terminal_to_count_while_the_server_is_stopped();
+
+  // Every layer in turn, then the seventh key; what the window showed before it is the picture
+  // kept.
+  void expect_every_layer_as_kept() {
+    for (const harness::probe& p : harness::layer_probes) {
+      x.press_key(window);
+      EXPECT_TRUE(pixel_becomes(p.x, p.y, p.rgb)) << p.x << "," << p.y << " is " << std::hex << x.pixel(window, p.x, p.y);
+    }
+    EXPECT_TRUE(session->still_running_after(100));
+    const std::vector<std::uint32_t> shown = x.pixels(window, 0, 0, 640, 480);
+    x.press_key(window, "Return");
+    EXPECT_EQ(session->wait_end(), 0);
+    EXPECT_TRUE(harness::same_mode(session->mode(), session->initial_mode()));
+    expect_shown_as_kept(shown);
+  }
+
+  x_server x;  // 1024 x 768 unless said otherwise: room for the 640 x 480 window at scale 1
   // Where plomet keeps the finished picture, when the seventh key ends the scene.
   const std::string picture = (std::filesystem::temp_directory_path() /
                                (std::to_string(getpid()) + "-window.png")).string();
@@ -86,35 +122,74 @@ TEST_P(PlometWindowAtDepth, ShowsTheReportThenOneLayerPerKeyPressInTheWindow) {
     return std::find(cells.begin(), cells.end(), 0xFFFFFFu) != cells.end();
   }));
 
-  for (const harness::probe& p : harness::layer_probes) {
-    x.press_key(window);
-    EXPECT_TRUE(pixel_becomes(p.x, p.y, p.rgb)) << p.x << "," << p.y << " is " << std::hex << x.pixel(window, p.x, p.y);
-  }
-  EXPECT_TRUE(session->still_running_after(100));
-  const std::vector<std::uint32_t> shown = x.pixels(window, 0, 0, 640, 480);
-  x.press_key(window, "Return");
-  EXPECT_EQ(session->wait_end(), 0);
-  EXPECT_TRUE(harness::same_mode(session->mode(), session->initial_mode()));
-
-  // What the window showed is the surface, pixel for pixel, through the palette as the
-  // visual carries it.
-  harness::png_file file = harness::read_png(picture);
-  ASSERT_EQ(file.error, "");
-  ASSERT_EQ(file.pixels.size(), shown.size());
-  std::vector<std::uint32_t> palette;
-  for (const auto& c : file.palette)
-    palette.push_back(x.carried(window, static_cast<std::uint32_t>(c[0] << 16 | c[1] << 8 | c[2])));
-  int differ = 0;
-  std::uint32_t first_shown = 0, first_expected = 0;
-  for (std::size_t i = 0; i < shown.size(); ++i) {
-    const std::uint32_t expected = palette.at(file.pixels[i]);
-    if (shown[i] != expected && differ++ == 0) first_shown = shown[i], first_expected = expected;
-  }
-  EXPECT_EQ(differ, 0) << "the first shown as " << std::hex << first_shown << " for " << first_expected;
+  // On this machine's server, through memory shared with it.
+  EXPECT_TRUE(x.maps_shared_memory());
+  expect_every_layer_as_kept();
 }
 
 INSTANTIATE_TEST_SUITE_P(TrueColour, PlometWindowAtDepth, testing::Values(24, 16, 15),
                          [](const testing::TestParamInfo<int>& i) { return std::to_string(i.param) + "Bits"; });
+
+// A server without the MIT-SHM extension: the pixels go in requests, all of them right.
+class PlometWindowWithoutSharedMemory : public PlometWindow {
+ protected:
+  PlometWindowWithoutSharedMemory() : PlometWindow(24, {.shared_memory = false}) {}
+};
+
+TEST_F(PlometWindowWithoutSharedMemory, ShowsEveryLayerInRequests) {
+  expect_every_layer_as_kept();
+  EXPECT_FALSE(x.maps_shared_memory());
+}
+
+// A window of each kind of size: the picture's, twice it, one the picture fits once or twice
+// with black round it, and one smaller than the picture. After each key what the window shows,
+// drawn by what the layer changed, is what it shows drawn whole, as after being covered.
+struct window_size {
+  const char* name;
+  int w, h;
+};
+
+void PrintTo(const window_size& s, std::ostream* os) { *os << s.name; }
+
+class PlometWindowSized : public PlometWindow, public testing::WithParamInterface<window_size> {
+ protected:
+  PlometWindowSized() : PlometWindow(24, {}, 1600, 1200) {}
+
+  // The window, once plomet has dealt with all it had and the server with all it was sent.
+  std::vector<std::uint32_t> settled() {
+    EXPECT_TRUE(session->settles()) << "it never stops waking";
+    x.pixel(window, 0, 0);  // a round trip: the server is done with what came before
+    return x.pixels(window, 0, 0, GetParam().w, GetParam().h);
+  }
+};
+
+TEST_P(PlometWindowSized, EveryLayerDrawnByWhatItChangedIsTheWholeFrame) {
+  const window_size& size = GetParam();
+  x.resize(window, size.w, size.h);
+  ASSERT_TRUE(eventually([&] { return x.on_screen(window).width == size.w && x.on_screen(window).height == size.h; }));
+  std::vector<std::uint32_t> before;
+  for (int key = 0; key <= 6; ++key) {
+    if (key > 0) x.press_key(window);
+    const std::vector<std::uint32_t> changed = settled();
+    x.cover(window);
+    const std::vector<std::uint32_t> whole = settled();
+    ASSERT_EQ(changed.size(), static_cast<std::size_t>(size.w * size.h));
+    std::size_t differ = 0, first = 0;
+    for (std::size_t i = changed.size(); i-- > 0;)
+      if (changed[i] != whole[i]) ++differ, first = i;
+    EXPECT_EQ(differ, 0u) << "after key " << key << ", the first at (" << first % size.w << ", " << first / size.w
+                          << "): " << std::hex << changed[first] << " for " << whole[first];
+    EXPECT_NE(changed, before) << "key " << key << " changed nothing that shows";
+    before = changed;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, PlometWindowSized,
+                         testing::Values(window_size{"Once", 640, 480}, window_size{"Twice", 1280, 960},
+                                         window_size{"OnceWithBlackRound", 1000, 700},
+                                         window_size{"TwiceWithBlackRound", 1400, 1000},
+                                         window_size{"SmallerThanThePicture", 500, 300}),
+                         [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(PlometWindow, TheTitleSaysWhatTheNextKeyDoes) {
   const char* const titles[] = {
@@ -300,6 +375,33 @@ TEST_F(PlometWindow, AConnectionClosedByTheServerIsSaidToBeClosed) {
   EXPECT_TRUE(session->wait_for("plomet: lost the connection to the display (the connection was closed)", 500))
       << session->output();
   EXPECT_TRUE(harness::same_mode(session->mode(), session->initial_mode()));
+}
+
+// A stopped X server reads nothing and answers nothing: the keys typed at the terminal go on
+// counting, the scene goes on with them and ends at the seventh, the picture kept. Through
+// shared memory and through requests, which fill the socket.
+void PlometWindow::expect_keys_at_the_terminal_to_count_while_the_server_is_stopped() {
+  x.press_key(window);
+  ASSERT_TRUE(pixel_becomes(160, 200, 0xFFFFFF));
+  x.press_key(window);
+  ASSERT_TRUE(pixel_becomes(200, 335, 0x00AA00));
+  x.stop_server();
+  for (int key = 3; key <= 7; ++key) {
+    session->type(" ");
+    session->still_running_after(100);
+  }
+  const int status = session->wait_end(5000);
+  x.resume_server();
+  EXPECT_EQ(status, 0) << session->output();
+  EXPECT_TRUE(std::filesystem::exists(picture));
+}
+
+TEST_F(PlometWindow, KeysAtTheTerminalCountWhileTheXServerIsStopped) {
+  expect_keys_at_the_terminal_to_count_while_the_server_is_stopped();
+}
+
+TEST_F(PlometWindowWithoutSharedMemory, KeysAtTheTerminalCountWhileTheXServerIsStopped) {
+  expect_keys_at_the_terminal_to_count_while_the_server_is_stopped();
 }
 
 TEST(PlometWindowHidden, DestroyedWhileThePointIsAskedForEndsAsAClosedWindowAtTheFirstWait) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 #include <utility>
 
@@ -16,7 +17,7 @@ wide ceil_div(wide a, wide b) { return -floor_div(-a, b); }
 
 }  // namespace
 
-void draw_line(surface& s, int x1, int y1, int x2, int y2, std::uint8_t colour) {
+box draw_line(surface& s, int x1, int y1, int x2, int y2, std::uint8_t colour) {
   // Walk along the major axis, from the smaller coordinate to the larger; (a, b) are the
   // (major, minor) coordinates and `limit_a`, `limit_b` the surface's extent along them.
   long long a1 = x1, b1 = y1, a2 = x2, b2 = y2;
@@ -49,15 +50,20 @@ void draw_line(surface& s, int x1, int y1, int x2, int y2, std::uint8_t colour) 
     k_lo = std::max(k_lo, ceil_div(wide(2) * da * q_lo - da, wide(2) * db));
     k_hi = std::min(k_hi, floor_div(wide(2) * da * (q_hi + 1) - da - 1, wide(2) * db));
   } else if (b1 < 0 || b1 >= limit_b) {
-    return;  // parallel to the major axis and off the surface
+    return {};  // parallel to the major axis and off the surface
   }
-  if (k_lo > k_hi) return;
+  if (k_lo > k_hi) return {};
 
   // The walk from k_lo with an integer error term: r = (2 k db + da) mod (2 da).
   const wide two_da = wide(2) * (da > 0 ? da : 1);
   wide numerator = wide(2) * k_lo * db + da;
   long long q = static_cast<long long>(numerator / two_da);
   long long r = static_cast<long long>(numerator % two_da);
+  // Both coordinates change monotonically along the walk: its first and last pixels span
+  // the box of all of them.
+  const long long q_last = static_cast<long long>((wide(2) * k_hi * db + da) / two_da);
+  const long long first_a = a1 + static_cast<long long>(k_lo), last_a = a1 + static_cast<long long>(k_hi);
+  const long long first_b = b1 + sb * q, last_b = b1 + sb * q_last;
   const long long two_db = 2 * db, two_da_ll = static_cast<long long>(two_da);
   for (long long k = static_cast<long long>(k_lo); k <= static_cast<long long>(k_hi); ++k) {
     long long a = a1 + k, b = b1 + sb * q;
@@ -71,6 +77,9 @@ void draw_line(surface& s, int x1, int y1, int x2, int y2, std::uint8_t colour) 
       ++q;
     }
   }
+  const int along = static_cast<int>(first_a), across = static_cast<int>(std::min(first_b, last_b));
+  const int length = static_cast<int>(last_a - first_a + 1), breadth = static_cast<int>(std::llabs(last_b - first_b) + 1);
+  return steep ? box{across, along, breadth, length} : box{along, across, length, breadth};
 }
 
 namespace {
@@ -88,10 +97,10 @@ long long isqrt(wide v) {
 
 }  // namespace
 
-void draw_circle(surface& s, int x, int y, int r, std::uint8_t colour) {
-  if (r < 0) return;
+box draw_circle(surface& s, int x, int y, int r, std::uint8_t colour) {
+  if (r < 0) return {};
   const long long cx = x, cy = y, R = r;
-  if (cx + R < 0 || cx - R >= width || cy + R < 0 || cy - R >= height) return;
+  if (cx + R < 0 || cx - R >= width || cy + R < 0 || cy - R >= height) return {};
   // The midpoint algorithm (d = 1 - r, x from 0 while x <= y) visits, in the octant x <= y,
   // exactly the points (x, Y(x)) with Y(x) = max { y : x^2 + y^2 - y < r^2 }, that is
   // Y(x) = floor((isqrt(4 (r^2 - x^2)) + 1) / 2). With that closed form each of the eight
@@ -107,6 +116,14 @@ void draw_circle(surface& s, int x, int y, int r, std::uint8_t colour) {
       hi = mid - 1;
   }
   const long long last = lo;
+  // The pixels set, as they are set: the box round those that land on the surface.
+  long long left = width, top = height, right = -1, bottom = -1;
+  auto set = [&](long long px, long long py) {
+    if (px < 0 || px >= width || py < 0 || py >= height) return;
+    plot(s, px, py, colour);
+    left = std::min(left, px), right = std::max(right, px);
+    top = std::min(top, py), bottom = std::max(bottom, py);
+  };
   for (int image = 0; image < 8; ++image) {
     const bool x_across = image < 4;  // x runs along the screen's x axis, Y(x) along its y
     const long long sa = image & 1 ? -1 : 1, sb = image & 2 ? -1 : 1;
@@ -119,11 +136,14 @@ void draw_circle(surface& s, int x, int y, int r, std::uint8_t colour) {
     for (long long t = from; t <= to; ++t) {
       const long long a = ca + sa * t, b = cb + sb * Y(t);
       if (x_across)
-        plot(s, a, b, colour);
+        set(a, b);
       else
-        plot(s, b, a, colour);
+        set(b, a);
     }
   }
+  if (right < 0) return {};
+  return {static_cast<int>(left), static_cast<int>(top), static_cast<int>(right - left + 1),
+          static_cast<int>(bottom - top + 1)};
 }
 
 }  // namespace graphics

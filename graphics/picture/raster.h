@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "box.h"
 #include "surface.h"
 
 namespace graphics {
@@ -12,10 +13,12 @@ namespace graphics {
 /// coordinate is the exact one rounded to nearest, halves toward the end point that comes
 /// later along that axis, so line(a, b) and line(b, a) set the same pixels. The segment is
 /// clipped before it is walked: any int coordinates cost at most one pass across the surface.
-void draw_line(surface& s, int x1, int y1, int x2, int y2, std::uint8_t colour);
+/// Returns the least box of the surface that holds the pixels it set (empty for none).
+box draw_line(surface& s, int x1, int y1, int x2, int y2, std::uint8_t colour);
 
 /// The outline of a circle of radius r around (x, y) (midpoint algorithm), clipped per pixel.
-/// A negative radius draws nothing.
-void draw_circle(surface& s, int x, int y, int r, std::uint8_t colour);
+/// A negative radius draws nothing. Returns the least box of the surface that holds the pixels
+/// it set (empty for none).
+box draw_circle(surface& s, int x, int y, int r, std::uint8_t colour);
 
 }  // namespace graphics

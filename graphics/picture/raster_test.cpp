@@ -1,5 +1,6 @@
 #include "raster.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
@@ -33,6 +34,19 @@ std::set<pixel> line_pixels(int x1, int y1, int x2, int y2) {
   draw_line(canvas, x1, y1, x2, y2, 7);
   return drawn();
 }
+
+// The least box that holds the pixels; empty for none.
+box bounds(const std::set<pixel>& p) {
+  if (p.empty()) return {};
+  long long left = width, top = height, right = -1, bottom = -1;
+  for (const pixel& q : p) {
+    left = std::min(left, q.first), right = std::max(right, q.first);
+    top = std::min(top, q.second), bottom = std::max(bottom, q.second);
+  }
+  return {static_cast<int>(left), static_cast<int>(top), static_cast<int>(right - left + 1),
+          static_cast<int>(bottom - top + 1)};
+}
+
 
 // The pixels of the segment worked out one by one, without clipping: along the longer axis
 // every integer, across it the exact coordinate rounded half toward the later end.
@@ -103,6 +117,14 @@ TEST_P(Line, IsTheSameBothWays) {
   EXPECT_EQ(line_pixels(s.x1, s.y1, s.x2, s.y2), line_pixels(s.x2, s.y2, s.x1, s.y1));
 }
 
+// What a window must show anew after the line: the box of what it set, no more.
+TEST_P(Line, SaysTheLeastBoxThatHoldsItsPixels) {
+  const segment s = GetParam();
+  fill(canvas, 0);
+  const box said = draw_line(canvas, s.x1, s.y1, s.x2, s.y2, 7);
+  EXPECT_EQ(said, bounds(drawn()));
+}
+
 INSTANTIATE_TEST_SUITE_P(Segments, Line, testing::ValuesIn(on_surface), name_of);
 
 const segment clipped[] = {
@@ -119,7 +141,23 @@ TEST_P(ClippedLine, KeepsThePixelsOfTheWholeSegmentThatAreOnTheSurface) {
   EXPECT_EQ(line_pixels(s.x1, s.y1, s.x2, s.y2), reference(s.x1, s.y1, s.x2, s.y2));
 }
 
+TEST_P(ClippedLine, SaysTheLeastBoxThatHoldsItsPixels) {
+  const segment s = GetParam();
+  fill(canvas, 0);
+  const box said = draw_line(canvas, s.x1, s.y1, s.x2, s.y2, 7);
+  EXPECT_EQ(said, bounds(drawn()));
+}
+
 INSTANTIATE_TEST_SUITE_P(Segments, ClippedLine, testing::ValuesIn(clipped), name_of);
+
+TEST(ClippedLine, OffTheSurfaceSaysAnEmptyBox) {
+  for (const segment s : {segment{-10, -10, -1, 400}, {0, 480, 639, 480}, {INT_MIN, -1, INT_MAX, -1}}) {
+    fill(canvas, 0);
+    const box said = draw_line(canvas, s.x1, s.y1, s.x2, s.y2, 7);
+    EXPECT_TRUE(drawn().empty());
+    EXPECT_TRUE(is_empty(said)) << testing::PrintToString(s);
+  }
+}
 
 TEST(ClippedLine, HugeCoordinatesCostOnePassAndStayOnTheLine) {
   // From the top left corner towards (2e9, 2e9): the diagonal of the surface's square.
@@ -235,6 +273,27 @@ TEST(Circle, AHugeRadiusCostsOnlyWhatIsVisible) {
   std::set<pixel> p = drawn();
   EXPECT_EQ(p.size(), static_cast<std::size_t>(width));
   for (const pixel& q : p) EXPECT_EQ(q.second, 240);
+}
+
+TEST(Circle, SaysTheLeastBoxThatHoldsItsPixels) {
+  const struct {
+    const char* what;
+    int x, y, r;
+  } cases[] = {
+      {"on the surface", 100, 50, 2},
+      {"a point", 7, 9, 0},
+      {"across the top left corner", 0, 0, 2},
+      {"across the right edge", 630, 240, 30},
+      {"the arc of a huge circle", 320, 2000000240, 2000000000},
+      {"round the surface, missing it", 320, 240, 1000},
+      {"off the surface", INT_MAX, INT_MIN, 2},
+      {"a negative radius", 320, 240, -1},
+  };
+  for (const auto& c : cases) {
+    fill(canvas, 0);
+    const box said = draw_circle(canvas, c.x, c.y, c.r, 14);
+    EXPECT_EQ(said, bounds(drawn())) << c.what;
+  }
 }
 
 TEST(Circle, IsClippedPixelByPixel) {

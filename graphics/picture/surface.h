@@ -4,10 +4,15 @@
 
 #include <cstdint>
 
+#include "box.h"
+
 namespace graphics {
 
 inline constexpr int width = 640;
 inline constexpr int height = 480;
+
+/// The whole surface, as a box of it.
+inline constexpr box whole_picture{0, 0, width, height};
 
 /// The picture, row by row from the top left: pixels[y][x] is a palette index 0..15.
 struct surface {

@@ -37,7 +37,7 @@ surface_console::surface_console(surface& s, std::optional<font> f) : surface_(s
   }
 }
 
-void surface_console::write(std::string_view cp866) {
+box surface_console::write(std::string_view cp866) {
   for (unsigned char c : cp866) {
     if (c == '\n') {
       new_line();
@@ -54,7 +54,7 @@ void surface_console::write(std::string_view cp866) {
       ++column_;
     }
   }
-  bring_surface_up_to_date();
+  return bring_surface_up_to_date();
 }
 
 // At the last row the ring turns: the top row leaves, and comes back as a blank bottom row.
@@ -72,9 +72,10 @@ void surface_console::new_line() {
   scrolled_ = true;
 }
 
-void surface_console::bring_surface_up_to_date() {
+box surface_console::bring_surface_up_to_date() {
   auto& p = surface_.pixels;
   constexpr std::size_t row_bytes = cell_height * sizeof p[0];
+  box changed;
   for (int r = 0; r < text_rows; ++r) {
     row& t = shown_row(r);
     // Rows only move up, and each source lies below its target, so in this order every
@@ -84,10 +85,19 @@ void surface_console::bring_surface_up_to_date() {
         std::memset(&p[r * cell_height][0], background, row_bytes);
       else
         std::memmove(&p[r * cell_height][0], &p[t.from * cell_height][0], row_bytes);
+      changed = covering(changed, {0, r * cell_height, width, cell_height});
     }
     if (t.written > 0) {
+      int first = text_columns, last = -1;
       for (int c = 0; c < text_columns; ++c)
-        if (t.cells[c] >= 0) put_glyph(c, r, static_cast<unsigned char>(t.cells[c]));
+        if (t.cells[c] >= 0) {
+          put_glyph(c, r, static_cast<unsigned char>(t.cells[c]));
+          first = std::min(first, c);
+          last = c;
+        }
+      // Without a font nothing is drawn; the cells are followed all the same.
+      if (font_)
+        changed = covering(changed, {first * cell_width, r * cell_height, (last - first + 1) * cell_width, cell_height});
       t.cells.fill(-1);
       t.written = 0;
     }
@@ -101,6 +111,7 @@ void surface_console::bring_surface_up_to_date() {
     top_ = 0;
     scrolled_ = false;
   }
+  return changed;
 }
 
 void surface_console::put_glyph(int column, int line, unsigned char c) {

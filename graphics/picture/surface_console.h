@@ -14,6 +14,7 @@
 #include <optional>
 #include <string_view>
 
+#include "box.h"
 #include "font.h"
 #include "surface.h"
 
@@ -28,8 +29,9 @@ class surface_console {
   /// picture scrolls) but not drawn.
   surface_console(surface& s, std::optional<font> f);
 
-  /// Writes code page 866 text at the cursor.
-  void write(std::string_view cp866);
+  /// Writes code page 866 text at the cursor. Returns the least box of the surface that holds
+  /// every pixel the write may have changed: the cells written, and the rows that scrolled.
+  box write(std::string_view cp866);
 
  private:
   // One text row as the write in progress has left it: its pixels come from a text row of the
@@ -43,7 +45,7 @@ class surface_console {
 
   void new_line();
   row& shown_row(int r) { return rows_[(top_ + r) % text_rows]; }  // r-th from the top
-  void bring_surface_up_to_date();
+  box bring_surface_up_to_date();
   void put_glyph(int column, int line, unsigned char c);
 
   surface& surface_;

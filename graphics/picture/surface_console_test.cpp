@@ -128,31 +128,61 @@ class line_by_line {
   int row_ = 0;
 };
 
+// The writes of the tests below: a picture of random lines under the text, so that what scrolls
+// is not only text and black, then 400 writes, mostly short, some long enough to scroll the
+// screen more than once over; the same on every run.
+struct random_writes {
+  explicit random_writes(surface& s) {
+    fill(s, 0);
+    for (int i = 0; i < 60; ++i)
+      draw_line(s, random() % width, random() % height, random() % width, random() % height,
+                static_cast<std::uint8_t>(1 + random() % 14));
+  }
+  static constexpr int count = 400;
+  std::string text(int w) {
+    const char alphabet[] = {'A', 'A', 'B', ' ', '\x86', '\n', '\n', '\r'};
+    const std::size_t length = w % 50 == 49 ? 3000 : random() % 120;
+    std::string text;
+    for (std::size_t i = 0; i < length; ++i) text += alphabet[random() % sizeof alphabet];
+    return text;
+  }
+  std::mt19937 random{7};
+};
+
 class SurfaceConsoleRing : public testing::TestWithParam<bool> {};
 
 TEST_P(SurfaceConsoleRing, LeavesEveryPixelAsDrawingLineByLineDoes) {
-  std::mt19937 random(7);  // a fixed seed: the same writes on every run
   auto ring = std::make_unique<surface>();
   auto reference = std::make_unique<surface>();
-  // A picture under the text, so that what scrolls is not only text and black.
-  fill(*ring, 0);
-  for (int i = 0; i < 60; ++i)
-    draw_line(*ring, random() % width, random() % height, random() % width, random() % height,
-              static_cast<std::uint8_t>(1 + random() % 14));
+  random_writes writes(*ring);
   *reference = *ring;
   const bool with_font = GetParam();
   surface_console t(*ring, with_font ? std::optional<font>(block_font()) : std::nullopt);
   line_by_line old(*reference, with_font ? std::optional<font>(block_font()) : std::nullopt);
-  const char alphabet[] = {'A', 'A', 'B', ' ', '\x86', '\n', '\n', '\r'};
-  for (int w = 0; w < 400; ++w) {
-    // Mostly short writes, some of them long enough to scroll the screen more than once over.
-    const std::size_t length = w % 50 == 49 ? 3000 : random() % 120;
-    std::string text;
-    for (std::size_t i = 0; i < length; ++i) text += alphabet[random() % sizeof alphabet];
+  for (int w = 0; w < random_writes::count; ++w) {
+    const std::string text = writes.text(w);
     t.write(text);
     old.write(text);
     ASSERT_EQ(std::memcmp(ring->pixels, reference->pixels, sizeof ring->pixels), 0)
-        << "after write " << w << " of " << length << " bytes";
+        << "after write " << w << " of " << text.size() << " bytes";
+  }
+}
+
+// What a window must show anew after a write lies in the box it says.
+TEST_P(SurfaceConsoleRing, SaysABoxThatHoldsEveryPixelAWriteChanged) {
+  auto ring = std::make_unique<surface>();
+  auto before = std::make_unique<surface>();
+  random_writes writes(*ring);
+  surface_console t(*ring, GetParam() ? std::optional<font>(block_font()) : std::nullopt);
+  for (int w = 0; w < random_writes::count; ++w) {
+    *before = *ring;
+    const box said = t.write(writes.text(w));
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x)
+        if (ring->pixels[y][x] != before->pixels[y][x]) {
+          ASSERT_TRUE(x >= said.x && x < said.x + said.w && y >= said.y && y < said.y + said.h)
+              << "(" << x << ", " << y << ") changed outside the box of write " << w;
+        }
   }
 }
 

@@ -6,6 +6,7 @@
 // terminal/ (no window: the terminal the program runs in, lent by the console).
 #pragma once
 
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -49,14 +50,17 @@ class backend {
   /// True when key presses come from the window, besides standard input.
   virtual bool has_keys() const { return !shows_nothing(); }
 
-  /// Shows the window, the first time, and presents the picture.
+  /// Shows the window, the first time; the picture is presented after it.
   virtual void show() = 0;
 
   /// The window's title, in UTF-8.
   virtual void set_title(const char* title) = 0;
 
-  /// Shows the picture, whole.
-  virtual void present() = 0;
+  /// Presents the parts of the picture that changed since the last present, boxes of it that
+  /// do not overlap (whole_picture: all of it); the window keeps showing the rest as it was. A
+  /// window shown anew (exposed, resized) is presented whole by the backend itself. Never waits
+  /// for the display system: what it cannot take at once is presented later, from take_events.
+  virtual void present(std::span<const box> changed) = 0;
 
   /// Handles the window's pending events, up to the first key press, as window.h's
   /// take_events says: nothing, a key, the window closed, or the display lost.

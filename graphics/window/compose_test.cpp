@@ -2,6 +2,7 @@
 // place_picture puts it at the size it is shown; of a damaged box only the pixels that show it,
 // and of those only the visible ones. The places below are worked out by hand.
 #include "compose.h"
+#include "changes.h"
 
 #include <cstdint>
 #include <memory>
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "graphics/picture/palette.h"
+#include "graphics/picture/raster.h"
 
 namespace {
 
@@ -17,12 +19,21 @@ using graphics::box;
 using graphics::height;
 using graphics::width;
 
-// A target of w x h pixels that keeps what compose writes in it, and fails on a write outside.
+// A target of w x h pixels that keeps what compose writes in it, and fails on a write outside;
+// with `direct`, one whose rows compose writes itself.
 class grid final : public graphics::pixel_rows {
  public:
   static constexpr std::uint32_t unwritten = 0xFF000000;  // no 0xRRGGBB
 
-  grid(int w, int h) : w_(w), h_(h), pixels_(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), unwritten) {}
+  grid(int w, int h, bool direct = false)
+      : w_(w), h_(h), direct_(direct), pixels_(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), unwritten) {}
+
+  std::uint32_t* direct(box b, std::size_t& stride) override {
+    if (!direct_) return nullptr;
+    EXPECT_TRUE(b.x >= 0 && b.y >= 0 && b.x + b.w <= w_ && b.y + b.h <= h_) << "rows asked for outside";
+    stride = static_cast<std::size_t>(w_);
+    return pixels_.data() + static_cast<std::size_t>(b.y) * stride + static_cast<std::size_t>(b.x);
+  }
 
   void fill(std::span<const box> boxes, std::uint32_t rgb) override {
     for (const box& b : boxes)
@@ -36,6 +47,7 @@ class grid final : public graphics::pixel_rows {
   }
 
   std::uint32_t at(int x, int y) const { return pixels_[static_cast<std::size_t>(y * w_ + x)]; }
+  const std::vector<std::uint32_t>& pixels() const { return pixels_; }
 
  private:
   void set(int x, int y, std::uint32_t rgb) {
@@ -44,6 +56,7 @@ class grid final : public graphics::pixel_rows {
   }
 
   int w_, h_;
+  bool direct_;
   std::vector<std::uint32_t> pixels_;
 };
 
@@ -192,6 +205,77 @@ TEST(Compose, DrawsNothingWhereNothingShows) {
     for (int y = 0; y < c.h; ++y)
       for (int x = 0; x < c.w; ++x) ASSERT_EQ(target.at(x, y), grid::unwritten) << c.what;
   }
+}
+
+// The target's rows written by compose itself hold what put would have been handed, and
+// nothing outside what it says it drew.
+TEST(Compose, RowsWrittenDirectlyAreThoseThatPutWouldHaveHad) {
+  const struct {
+    int w, h;
+    box damaged, visible;
+  } cases[] = {
+      {1300, 1000, graphics::whole_picture, {0, 0, 1300, 1000}},
+      {1280, 960, {10, 20, 30, 40}, {0, 0, 1280, 960}},
+      {1300, 1000, graphics::whole_picture, {100, 50, 300, 200}},
+      {500, 300, {100, 100, 200, 50}, {0, 0, 500, 300}},
+      {1000, 700, graphics::whole_picture, {0, 0, 1000, 700}},
+  };
+  const auto s = pattern();
+  for (const auto& c : cases) {
+    grid through_put(c.w, c.h), direct(c.w, c.h, true);
+    graphics::composer one, other;
+    one.compose(*s, c.damaged, c.w, c.h, c.visible, through_put);
+    other.compose(*s, c.damaged, c.w, c.h, c.visible, direct);
+    ASSERT_EQ(direct.pixels(), through_put.pixels()) << c.w << "x" << c.h;
+  }
+}
+
+// A scene built up in steps, each shown by composing only what it changed into the pixels that
+// the steps before left: the box the drawing said, or the tiles that changed in it (changes.h).
+// After every step the target holds what composing the whole picture anew gives, at every size
+// a window can have.
+TEST(Compose, ChangedPartsStepByStepGiveTheWholeFrameAtEveryStep) {
+  const struct {
+    const char* what;
+    int w, h;
+  } sizes[] = {
+      {"the picture's size", 640, 480}, {"twice, black round", 1290, 970}, {"once, black round", 1000, 700},
+      {"scaled down", 500, 300},        {"scaled down, a pixel short", 639, 479},
+  };
+  // Steps of lines and circles, as a scene's layers are, some reaching off the picture.
+  struct step {
+    int x1, y1, x2, y2;  // a line; a circle at (x1, y1) of radius x2 where y2 < 0
+    std::uint8_t colour;
+  };
+  const step steps[] = {
+      {160, 0, 160, 320, 15}, {160, 320, 32, 480, 15}, {-50, 400, 700, 390, 2}, {220, 320, 220, 300, 5},
+      {232, 279, 262, 281, 1}, {175, 291, 2, -1, 14},  {639, 0, 639, 479, 9},   {600, 470, 40, -1, 12},
+  };
+  for (const auto& size : sizes)
+    for (bool direct : {false, true})
+      for (bool by_tiles : {false, true}) {
+        auto picture = std::make_unique<graphics::surface>();
+        graphics::fill(*picture, 0);
+        grid shown(size.w, size.h, direct);
+        graphics::composer pictures;
+        graphics::picture_changes changes;
+        changes.take(*picture);
+        const box everywhere{0, 0, size.w, size.h};
+        pictures.compose(*picture, graphics::whole_picture, size.w, size.h, everywhere, shown);
+        for (const step& st : steps) {
+          const box changed = st.y2 < 0 ? graphics::draw_circle(*picture, st.x1, st.y1, st.x2, st.colour)
+                                        : graphics::draw_line(*picture, st.x1, st.y1, st.x2, st.y2, st.colour);
+          changes.may_have_changed(changed);
+          const std::vector<box> parts = by_tiles ? changes.take(*picture) : std::vector<box>{changed};
+          for (const box& part : parts) pictures.compose(*picture, part, size.w, size.h, everywhere, shown);
+          grid anew(size.w, size.h);
+          graphics::composer whole;
+          whole.compose(*picture, graphics::whole_picture, size.w, size.h, everywhere, anew);
+          ASSERT_EQ(shown.pixels(), anew.pixels())
+              << size.what << (direct ? ", written directly" : "") << (by_tiles ? ", by tiles" : ", by the box")
+              << ": after the step at (" << st.x1 << ", " << st.y1 << ")";
+        }
+      }
 }
 
 }  // namespace

@@ -3,12 +3,9 @@
 // square of the same size; scaled down, whole, where there is not.
 #pragma once
 
-namespace graphics {
+#include "graphics/picture/box.h"
 
-/// A rectangle in pixels: its top left corner and its size.
-struct box {
-  int x = 0, y = 0, w = 0, h = 0;
-};
+namespace graphics {
 
 /// What a window manager puts round a window (its title bar and borders), in pixels.
 struct frame_extents {

@@ -1,6 +1,8 @@
 #include "scaling.h"
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 
 #include "graphics/picture/palette.h"
 
@@ -59,14 +61,95 @@ void scaled_picture::reduced_row(const surface& s, int row, int x0, int count, s
   }
 }
 
-void scaled_picture::part(const surface& s, int x, int count, int first, int rows, std::uint32_t* out) const {
-  for (int row = first; row < first + rows; ++row, out += count) {
-    if (scale_ == 0) {
-      reduced_row(s, row, x, count, out);
+namespace {
+
+// The palette as 0xRRGGBB.
+constexpr auto colours = [] {
+  std::array<std::uint32_t, 16> c{};
+  for (std::size_t i = 0; i < c.size(); ++i) c[i] = palette[i] & 0xFFFFFF;
+  return c;
+}();
+
+// Two pixels side by side, the first's colour index in the low four bits of the pair's: one
+// look-up and one store for both.
+using two_pixels = std::array<std::uint32_t, 2>;
+constexpr auto pairs = [] {
+  std::array<two_pixels, 256> p{};
+  for (std::size_t i = 0; i < p.size(); ++i) p[i] = {colours[i & 15], colours[i >> 4]};
+  return p;
+}();
+
+// One pixel twice, as scale 2 shows it.
+constexpr auto doubled = [] {
+  std::array<two_pixels, 16> d{};
+  for (std::size_t i = 0; i < d.size(); ++i) d[i] = {colours[i], colours[i]};
+  return d;
+}();
+
+void same_size(const std::uint8_t* from, int count, std::uint32_t* out) {
+  int i = 0;
+  for (; i + 2 <= count; i += 2) std::memcpy(out + i, pairs[(from[i] & 15) | (from[i + 1] & 15) << 4].data(), 8);
+  if (i < count) out[i] = colours[from[i] & 15];
+}
+
+void twice(const std::uint8_t* line, int x, int count, std::uint32_t* out) {
+  const std::uint8_t* from = line + x / 2;
+  std::uint32_t* const end = out + count;
+  if (x % 2 != 0 && out < end) *out++ = colours[*from++ & 15];
+  for (; end - out >= 2; out += 2) std::memcpy(out, doubled[*from++ & 15].data(), 8);
+  if (out < end) *out = colours[*from & 15];
+}
+
+// Pixels [x, x + count) of a row of the picture `line` enlarged `scale` times: each picture
+// pixel `scale` of them, the first and last perhaps fewer where the range cuts them. The scale
+// fixed at compile time where it is small, so that the copies of a pixel unroll.
+template <int fixed>
+void enlarge(const std::uint8_t* line, int x, int count, std::uint32_t* out, int scale) {
+  const int s = fixed > 0 ? fixed : scale;
+  const std::uint8_t* from = line + x / s;
+  std::uint32_t* const end = out + count;
+  if (const int into = x % s; into > 0) {
+    const std::uint32_t c = colours[*from++ & 15];
+    for (int n = std::min(s - into, count); n > 0; --n) *out++ = c;
+  }
+  for (; end - out >= s; out += s) {
+    const std::uint32_t c = colours[*from++ & 15];
+    for (int j = 0; j < s; ++j) out[j] = c;
+  }
+  if (out < end) std::fill(out, end, colours[*from & 15]);
+}
+
+}  // namespace
+
+void scaled_picture::enlarged_row(const std::uint8_t* line, int x, int count, std::uint32_t* out) const {
+  switch (scale_) {
+    case 1: return same_size(line + x, count, out);
+    case 2: return twice(line, x, count, out);
+    case 3: return enlarge<3>(line, x, count, out, 3);
+    case 4: return enlarge<4>(line, x, count, out, 4);
+    default: return enlarge<0>(line, x, count, out, scale_);
+  }
+}
+
+void scaled_picture::part(const surface& s, int x, int count, int first, int rows, std::uint32_t* out,
+                          std::size_t stride) const {
+  if (stride == 0) stride = static_cast<std::size_t>(count);
+  if (scale_ == 0) {
+    for (int row = first; row < first + rows; ++row, out += stride) reduced_row(s, row, x, count, out);
+    return;
+  }
+  // The rows that show one row of the picture are the same: each after the first is a copy.
+  const std::uint32_t* shown = nullptr;  // the last row made, and the picture's row it shows
+  int shown_from = -1;
+  for (int row = first; row < first + rows; ++row, out += stride) {
+    const int from = row / scale_;
+    if (from == shown_from) {
+      std::copy_n(shown, count, out);
       continue;
     }
-    const std::uint8_t* line = s.pixels[row / scale_];
-    for (int i = 0; i < count; ++i) out[i] = palette[line[(x + i) / scale_] & 15] & 0xFFFFFF;
+    enlarged_row(s.pixels[from], x, count, out);
+    shown = out;
+    shown_from = from;
   }
 }
 

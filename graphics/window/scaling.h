@@ -32,8 +32,10 @@ class scaled_picture {
   int h() const { return h_; }
 
   /// The pixels of the picture at that size in columns [x, x + count) of rows [first, first +
-  /// rows), as 0xRRGGBB through the palette, row by row: `count` pixels a row.
-  void part(const surface& s, int x, int count, int first, int rows, std::uint32_t* out) const;
+  /// rows), as 0xRRGGBB through the palette, row by row: `count` pixels a row, each row
+  /// `stride` pixels after the one before in `out` (`count` when 0).
+  void part(const surface& s, int x, int count, int first, int rows, std::uint32_t* out,
+            std::size_t stride = 0) const;
 
   /// The same pixels a band of rows at a time (band_pixels at most, one row at least), each
   /// band handed to take(row, rows, pixels) as it is scaled: its first row, how many, and the
@@ -57,6 +59,7 @@ class scaled_picture {
   };
   static std::vector<span> spans(int shown, int picture, std::vector<int>& weights);
   void reduced_row(const surface& s, int row, int x, int count, std::uint32_t* out) const;
+  void enlarged_row(const std::uint8_t* line, int x, int count, std::uint32_t* out) const;
 
   int w_, h_;
   int scale_;  // the whole scale, or 0 when scaled down

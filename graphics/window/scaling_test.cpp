@@ -28,17 +28,36 @@ TEST(ScaledPicture, AtAWholeScaleEachPixelIsASquareOfItsColour) {
   auto s = std::make_unique<graphics::surface>();
   for (int y = 0; y < height; ++y)
     for (int x = 0; x < width; ++x) s->pixels[y][x] = static_cast<std::uint8_t>((x * 7 + y * 3) % 16);
-  for (int scale : {1, 2, 3}) {
+  // Parts of each scale that start and end inside a square and on its edges, narrower than a
+  // square, and the whole width; as a window partly off its screen asks for them, and into
+  // rows longer than the part (a target's own rows).
+  struct part {
+    int x0, count, first, rows;
+  };
+  for (int scale : {1, 2, 3, 4, 5, 31}) {
+    const part parts[] = {
+        {5 * scale + 1, 300, 17 * scale + 1, 2 * scale + 1},
+        {0, width * scale, 0, scale + 1},
+        {scale - 1, 1, height * scale - 1, 1},
+        {scale - 1, 2, 3, 2},
+        {3 * scale + 1, scale, 2 * scale - 1, 2},
+        {7, width * scale - 7, 100, 3},
+    };
     const graphics::scaled_picture scaled(width * scale, height * scale);
-    // A band from the middle of a column range, as a window partly off its screen asks for it.
-    const int x0 = 5 * scale + 1, count = 300, first = 17 * scale + 1, rows = 2 * scale + 1;
-    std::vector<std::uint32_t> out(static_cast<std::size_t>(count * rows));
-    scaled.part(*s, x0, count, first, rows, out.data());
-    for (int r = 0; r < rows; ++r)
-      for (int i = 0; i < count; ++i) {
-        const int y = (first + r) / scale, x = (x0 + i) / scale;
-        ASSERT_EQ(out[static_cast<std::size_t>(r * count + i)], rgb((x * 7 + y * 3) % 16)) << scale;
+    for (const part& p : parts) {
+      const std::size_t stride = static_cast<std::size_t>(p.count) + 3;
+      std::vector<std::uint32_t> out(stride * static_cast<std::size_t>(p.rows), 0xFF000000);
+      scaled.part(*s, p.x0, p.count, p.first, p.rows, out.data(), stride);
+      for (int r = 0; r < p.rows; ++r) {
+        for (int i = 0; i < p.count; ++i) {
+          const int y = (p.first + r) / scale, x = (p.x0 + i) / scale;
+          ASSERT_EQ(out[static_cast<std::size_t>(r) * stride + static_cast<std::size_t>(i)], rgb((x * 7 + y * 3) % 16))
+              << "scale " << scale << ", part from " << p.x0 << " of " << p.count << ", row " << p.first + r;
+        }
+        for (std::size_t i = static_cast<std::size_t>(p.count); i < stride; ++i)
+          ASSERT_EQ(out[static_cast<std::size_t>(r) * stride + i], 0xFF000000) << "written beyond the part";
       }
+    }
   }
 }
 

@@ -94,8 +94,11 @@ support::key_news sdl_window::take_events() {
   bool repaint = false;
   for (;;) {
     const support::key_news news = drain_events(repaint);
-    if (!repaint) return news;
-    present();
+    if (!repaint) {
+      if (news == support::key_news::nothing) catch_up();
+      return news;
+    }
+    this->repaint();
     repaint = false;
     if (news != support::key_news::nothing) return news;
   }
@@ -103,16 +106,23 @@ support::key_news sdl_window::take_events() {
 
 // SDL_PollEvent reads the display connection only once per pass over its queue; events that a
 // repaint takes in from the connection meanwhile would wait in Xlib's queue, where no poll() on
-// the connection sees them. So the connection is read again before every event.
+// the connection sees them. So the connection is read again whenever the queue runs dry, and
+// only the queue read last says there is nothing.
 //
 // Handles the pending events up to the first that take_events reports (nothing, when the queue
 // runs dry), noting in `repaint` whether the picture is to be shown again.
 support::key_news sdl_window::drain_events(bool& repaint) {
   SDL_Event e;
+  bool read = false;  // the connection was read since the last event
   for (;;) {
-    SDL_PumpEvents();
-    if (const support::key_news said = connection_news(); said != support::key_news::nothing) return said;
-    if (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) <= 0) return support::key_news::nothing;
+    if (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) <= 0) {
+      if (read) return support::key_news::nothing;
+      SDL_PumpEvents();
+      read = true;
+      if (const support::key_news said = connection_news(); said != support::key_news::nothing) return said;
+      continue;
+    }
+    read = false;
     switch (e.type) {
       case SDL_QUIT:
         return support::key_news::closed;

@@ -28,6 +28,9 @@ class sdl_video {
   sdl_video& operator=(sdl_video&&) = delete;
   ~sdl_video();
 
+  /// SDL's video is not stopped: what it holds is left to the end of the process.
+  void leave_running() { started_ = false; }
+
   /// The video driver SDL started ("x11", "dummy", ...).
   std::string driver() const;
 
@@ -48,8 +51,9 @@ class sdl_window : public backend {
   ~sdl_window() override;
   void set_title(const char* title) final;
   /// A resize brings an expose and a size change, and each would have the whole picture
-  /// presented: it is presented once, before returning. Events that come in meanwhile are read
-  /// before saying there is nothing, so that the wait that follows does not sleep on them.
+  /// presented: it is presented once (repaint), before returning. Events that come in
+  /// meanwhile are read before saying there is nothing, so that the wait that follows does not
+  /// sleep on them; then a present that was left unfinished goes on (catch_up).
   support::key_news take_events() final;
 
  protected:
@@ -69,11 +73,24 @@ class sdl_window : public backend {
   /// Why the window cannot be drawn in: only windows of more than 8 bits a pixel are.
   std::string cannot_draw() const;
 
+  /// Neither the window nor SDL's video is closed: a display that answers nothing would have
+  /// the closing wait for ever. The end of the process closes the connection.
+  void leave_to_the_end() {
+    window_ = nullptr;
+    video_.leave_running();
+  }
+
   /// What the display system's connection has said, looked at before every event: nothing,
   /// the window closed, or the display lost.
   virtual support::key_news connection_news() { return support::key_news::nothing; }
   /// True when the window is to be presented again after it moved.
   virtual bool repaint_when_moved() const { return false; }
+  /// Presents the whole picture in a window shown anew: exposed, resized, or moved where
+  /// repaint_when_moved says so.
+  virtual void repaint() { present({&whole_picture, 1}); }
+  /// Goes on with a present that the display system could not take at once, once the events
+  /// have been read.
+  virtual void catch_up() {}
 
  private:
   support::key_news drain_events(bool& repaint);

@@ -6,6 +6,7 @@
 #include <memory>
 #include <utility>
 
+#include "changes.h"
 #include "graphics/window/sdl/framebuffer.h"
 #include "graphics/window/terminal/screen.h"
 #include "graphics/window/wayland/toplevel.h"
@@ -23,7 +24,7 @@ class no_window final : public backend {
   support::result<void> open_window(const surface&) override { return support::failed("no display is open"); }
   void show() override {}
   void set_title(const char*) override {}
-  void present() override {}
+  void present(std::span<const box>) override {}
   support::key_news take_events() override { return support::key_news::nothing; }
   const char* lost_message() const override { return ""; }
   int descriptor() override { return -1; }
@@ -31,6 +32,10 @@ class no_window final : public backend {
 
 // The window of the display system open_display chose.
 std::unique_ptr<backend> chosen = std::make_unique<no_window>();
+
+// The picture the window shows, and what changed of it since it was last presented.
+const surface* the_picture = nullptr;
+picture_changes unshown;
 
 bool is_set(const char* name) {
   const char* value = std::getenv(name);
@@ -133,6 +138,7 @@ support::result<void> open_display(const display_choice& choice, ending end, sho
 }
 
 support::result<void> open_window(const surface& picture) {
+  the_picture = &picture;
   support::result<void> opened = chosen->open_window(picture);
   if (!opened) chosen = std::make_unique<no_window>();  // what was made of it is closed
   return opened;
@@ -147,11 +153,22 @@ support::result<void> open_terminal(terminal_port& port, const surface& picture)
 
 bool window_has_keys() { return chosen->has_keys(); }
 
-void show() { chosen->show(); }
+void picture_changed(box part) { unshown.may_have_changed(part); }
+
+void show() {
+  chosen->show();
+  if (!the_picture || chosen->shows_nothing()) return;
+  const std::vector<box> changed = unshown.take(*the_picture);
+  chosen->present(changed);
+}
 
 void set_title(const char* title) { chosen->set_title(title); }
 
-void present() { chosen->present(); }
+void present() {
+  if (!the_picture) return;
+  unshown.take_whole(*the_picture);
+  chosen->present({&whole_picture, 1});
+}
 
 support::key_news take_events() { return chosen->take_events(); }
 

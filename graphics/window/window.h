@@ -55,8 +55,13 @@ support::result<void> open_terminal(terminal_port& port, const surface& picture)
 /// True when key presses come from the window, besides standard input.
 bool window_has_keys();
 
-/// Shows the window, the first time it is called, and presents the picture. A window that was
-/// destroyed while hidden is not shown: take_events says it was closed.
+/// A part of the picture may have changed (a box of it; what lies beyond the picture is left
+/// out): the next show presents what changed there (see changes.h).
+void picture_changed(box part);
+
+/// Shows the window, the first time it is called, and presents what changed of the picture
+/// since the last time (the whole picture the first time). A window that was destroyed while
+/// hidden is not shown: take_events says it was closed.
 void show();
 
 /// The window's title, in UTF-8.

@@ -130,6 +130,7 @@ void x_server::start(int width, int height, int depth, options o) {
     for (int i = 0; i < o.screens; ++i) args.insert(args.end(), {"-screen", std::to_string(i), screen});
   }
   if (!authority_.empty()) args.insert(args.end(), {"-auth", authority_});
+  if (!o.shared_memory) args.insert(args.end(), {"-extension", "MIT-SHM"});
   pid_ = launch(args, host, name_);
   // A request about a window that is gone, or a picture of a window partly off the screen,
   // fails: the call says so, and the test goes on.
@@ -140,6 +141,15 @@ void x_server::start(int width, int height, int depth, options o) {
 x_server::~x_server() {
   kill_server();
   if (!authority_.empty()) unlink(authority_.c_str());
+}
+
+bool x_server::maps_shared_memory() const {
+  // A System V segment shows in the maps as /SYSV followed by its key.
+  std::ifstream maps("/proc/" + std::to_string(pid_) + "/maps");
+  std::string line;
+  while (std::getline(maps, line))
+    if (line.find("/SYSV") != std::string::npos) return true;
+  return false;
 }
 
 void x_server::stop_server() {

@@ -31,6 +31,7 @@ class x_server {
     /// A screen whose size can be changed (set_screen_size) among the usual sizes up to
     /// 1600 x 1200, as a monitor's can: Xephyr's, shown in an Xvfb of its own. One screen.
     bool resizable = false;
+    bool shared_memory = true;  ///< the MIT-SHM extension: false for a server without it
   };
   x_server(int width, int height, int depth, options o);
   ~x_server();
@@ -49,6 +50,13 @@ class x_server {
 
   /// The file with the cookie, for XAUTHORITY; "" for a server that asks for none.
   const std::string& authority() const { return authority_; }
+
+  /// The server's process, -1 when it is not running.
+  pid_t pid() const { return pid_; }
+
+  /// True while the server has memory of a client's attached (MIT-SHM's segments, which it
+  /// maps as it is given them).
+  bool maps_shared_memory() const;
 
   /// The window with this title (_NET_WM_NAME, else WM_NAME) on the screen, or 0.
   Window find(const std::string& title, int screen = 0);

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 #include <SDL.h>
 
@@ -51,22 +52,31 @@ class framebuffer_window final : public sdl_window {
   bool shows_nothing() const override { return shows_nothing_; }
 
   void show() override {
-    if (!window()) return;
-    if (!shown_) {
+    if (window() && !shown_) {
       SDL_ShowWindow(window());
       shown_ = true;
     }
-    present();
   }
 
   // SDL's dummy or offscreen framebuffer is seen by nobody.
-  void present() override {
+  void present(std::span<const box> changed) override {
     if (!window() || shows_nothing_) return;
     SDL_Surface* out = SDL_GetWindowSurface(window());  // made again after a resize
     if (!out) return;
+    // A surface made anew holds nothing of what was drawn before.
+    if (out != drawn_on_ || out->w != drawn_w_ || out->h != drawn_h_) changed = {&whole_picture, 1};
+    drawn_on_ = out;
+    drawn_w_ = out->w;
+    drawn_h_ = out->h;
     surface_rows rows(out);
-    pictures_.compose(*picture_, whole_picture, out->w, out->h, {0, 0, out->w, out->h}, rows);
-    SDL_UpdateWindowSurface(window());
+    const box all{0, 0, out->w, out->h};
+    std::vector<SDL_Rect> drawn;
+    for (const box& b : changed) {
+      const composer::composed done = pictures_.compose(*picture_, b, out->w, out->h, all, rows);
+      if (b == whole_picture) drawn.push_back({0, 0, out->w, out->h});
+      else if (!is_empty(done.drawn)) drawn.push_back({done.drawn.x, done.drawn.y, done.drawn.w, done.drawn.h});
+    }
+    if (!drawn.empty()) SDL_UpdateWindowSurfaceRects(window(), drawn.data(), static_cast<int>(drawn.size()));
   }
 
   const char* lost_message() const override { return ""; }
@@ -91,6 +101,8 @@ class framebuffer_window final : public sdl_window {
   const bool shows_nothing_;  // SDL's dummy or offscreen driver
   bool shown_ = false;
   composer pictures_;
+  const SDL_Surface* drawn_on_ = nullptr;  // the window's surface as last drawn on, and its size
+  int drawn_w_ = 0, drawn_h_ = 0;
 };
 
 }  // namespace

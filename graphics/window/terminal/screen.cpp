@@ -69,13 +69,14 @@ class screen final : public backend {
 
   // The first wait shows the report as the program wrote it, as text on the terminal: the
   // picture takes its place from the second on, with the axes.
-  void show() override {
-    if (++waits_ > 1) present();
-  }
+  void show() override { ++waits_; }
 
   void set_title(const char*) override {}
 
-  void present() override {
+  // The terminal is sent the whole picture every time, however little of it changed.
+  void present(std::span<const box>) override { redraw(); }
+
+  void redraw() {
     if (!picture_ || waits_ < 2) return;
     terminal_size size = port_.size();
     if (size.width <= 0 || size.height <= 0) {
@@ -98,7 +99,7 @@ class screen final : public backend {
   }
 
   support::key_news take_events() override {
-    if (port_.take_resizes()) present();
+    if (port_.take_resizes()) redraw();
     return support::key_news::nothing;
   }
 

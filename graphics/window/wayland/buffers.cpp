@@ -7,35 +7,17 @@
 #include <wayland-client.h>
 
 namespace graphics::wayland {
-namespace {
 
-// A buffer as compose writes it. XRGB8888 is compose's 0xRRGGBB, so its rows go straight in.
-class buffer_rows final : public pixel_rows {
- public:
-  buffer_rows(std::uint32_t* pixels, int width) : pixels_(pixels), stride_(static_cast<std::size_t>(width)) {}
+void buffers::draw_into(slot& s, const surface& picture) {
+  // XRGB8888 is compose's 0xRRGGBB: compose writes the buffer's rows itself.
+  rows_in_memory rows(s.pixels, static_cast<std::size_t>(s.width));
+  for (const box& b : s.owed) pictures_.compose(picture, b, s.width, s.height, {0, 0, s.width, s.height}, rows);
+  s.owed.clear();
+}
 
-  void fill(std::span<const box> boxes, std::uint32_t rgb) override {
-    for (const box& b : boxes)
-      for (int y = b.y; y < b.y + b.h; ++y) std::fill_n(row(y) + b.x, b.w, rgb);
-  }
-
-  void put(box b, std::uint32_t* pixels) override {
-    for (int y = 0; y < b.h; ++y)
-      std::copy_n(pixels + static_cast<std::size_t>(y) * static_cast<std::size_t>(b.w), b.w, row(b.y + y) + b.x);
-  }
-
- private:
-  std::uint32_t* row(int y) const { return pixels_ + static_cast<std::size_t>(y) * stride_; }
-
-  std::uint32_t* pixels_;
-  std::size_t stride_;
-};
-
-}  // namespace
-
-void buffers::draw_into(const slot& s, const surface& picture) {
-  buffer_rows rows(s.pixels, s.width);
-  pictures_.compose(picture, whole_picture, s.width, s.height, {0, 0, s.width, s.height}, rows);
+void buffers::changed(std::span<const box> parts) {
+  gather(unshown_, parts);
+  for (slot& s : slots_) gather(s.owed, parts);
 }
 
 void buffers::released(void* data, wl_buffer*) { static_cast<slot*>(data)->busy = false; }
@@ -62,6 +44,7 @@ bool buffers::make(slot& s, wl_shm* shm, int w, int h) {
   s.width = w;
   s.height = h;
   s.busy = false;
+  s.owed.assign(1, whole_picture);
   return true;
 }
 
@@ -71,23 +54,38 @@ void buffers::free_slot(slot& s) {
   s = slot{};
 }
 
-wl_buffer* buffers::draw(wl_shm* shm, const surface& picture, int w, int h) {
+buffers::drawn buffers::draw(wl_shm* shm, const surface& picture, int w, int h) {
   // A free buffer of the right size, else any free one, made anew at that size.
   slot* free = nullptr;
   for (slot& s : slots_)
     if (!s.busy && (!free || (s.width == w && s.height == h))) free = &s;
-  if (!free) return nullptr;
+  if (!free) return {};
   if (free->width != w || free->height != h || !free->buffer) {
     free_slot(*free);
-    if (!make(*free, shm, w, h)) return nullptr;
+    if (!make(*free, shm, w, h)) return {};
   }
   draw_into(*free, picture);
+  // What the compositor is to take anew: the pixels that show what changed since the buffer
+  // handed out before; all of them in a buffer of another size, or with the black round the
+  // picture.
+  drawn d{free->buffer, {}};
+  const bool whole = std::find(unshown_.begin(), unshown_.end(), whole_picture) != unshown_.end();
+  if (w != handed_width_ || h != handed_height_ || whole) {
+    d.changed.push_back({0, 0, w, h});
+  } else {
+    const box at = place_picture(w, h);
+    for (const box& b : unshown_) d.changed.push_back(shown_box(b, at));
+  }
+  unshown_.clear();
+  handed_width_ = w;
+  handed_height_ = h;
   free->busy = true;
-  return free->buffer;
+  return d;
 }
 
 void buffers::release_all() {
   for (slot& s : slots_) free_slot(s);
+  handed_width_ = handed_height_ = 0;
 }
 
 }  // namespace graphics::wayland

@@ -36,7 +36,10 @@ class toplevel final : public backend {
   support::result<void> open_window(const surface& picture) override;
   void show() override;
   void set_title(const char* title) override;
-  void present() override { draw(); }
+  void present(std::span<const box> changed) override {
+    pixels_.changed(changed);
+    draw();
+  }
   support::key_news take_events() override;
   const char* lost_message() const override { return lost_.empty() ? texts::lost : lost_.c_str(); }
   int descriptor() override { return c_.display ? descriptor_to_watch(c_.display) : -1; }
@@ -136,19 +139,25 @@ std::string named_display(showing shown) {
 // still holds both buffers, again as soon as it releases one.
 void toplevel::draw() {
   if (!shown_ || !configured_ || closed_) return;
-  wl_buffer* b = pixels_.draw(c_.shm, *picture_, width_ * scale_, height_ * scale_);
-  redraw_ = b == nullptr;
-  if (!b) return;
+  const buffers::drawn b = pixels_.draw(c_.shm, *picture_, width_ * scale_, height_ * scale_);
+  redraw_ = b.buffer == nullptr;
+  if (!b.buffer) return;
   wl_surface_set_buffer_scale(surface_, scale_);
-  wl_surface_attach(surface_, b, 0, 0);
+  wl_surface_attach(surface_, b.buffer, 0, 0);
   if (minimum_due_ && !first_picture_) {
     first_picture_ = wl_surface_frame(surface_);
     wl_callback_add_listener(first_picture_, &first_picture_listener, this);
   }
-  if (wl_surface_get_version(surface_) >= WL_SURFACE_DAMAGE_BUFFER_SINCE_VERSION)
-    wl_surface_damage_buffer(surface_, 0, 0, INT32_MAX, INT32_MAX);
-  else
-    wl_surface_damage(surface_, 0, 0, INT32_MAX, INT32_MAX);
+  // Only what changed is taken anew: in buffer pixels where the compositor can be told so,
+  // else in surface pixels, rounded outwards.
+  const bool in_buffer_pixels = wl_surface_get_version(surface_) >= WL_SURFACE_DAMAGE_BUFFER_SINCE_VERSION;
+  for (const box& c : b.changed) {
+    if (in_buffer_pixels)
+      wl_surface_damage_buffer(surface_, c.x, c.y, c.w, c.h);
+    else
+      wl_surface_damage(surface_, c.x / scale_, c.y / scale_, (c.x + c.w + scale_ - 1) / scale_ - c.x / scale_,
+                        (c.y + c.h + scale_ - 1) / scale_ - c.y / scale_);
+  }
   wl_surface_commit(surface_);
   wl_display_flush(c_.display);
 }
@@ -426,9 +435,7 @@ support::result<void> toplevel::open(const surface& picture) {
 }
 
 void toplevel::show() {
-  if (!surface_) return;
-  shown_ = true;
-  draw();
+  if (surface_) shown_ = true;
 }
 
 void toplevel::set_title(const char* title) {

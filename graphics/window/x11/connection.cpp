@@ -1,5 +1,6 @@
 #include "connection.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -10,9 +11,14 @@
 #include <mutex>
 
 #include <SDL.h>
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <fcntl.h>
+#include <linux/sockios.h>
+#include <poll.h>
 #include <pthread.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 namespace graphics::x11 {
@@ -32,6 +38,8 @@ struct watch {
     bool destroyed = false;
     std::string error;
   } about;
+  int shared_memory_major = 0;  // MIT-SHM's requests, whose errors are refusals; 0: none
+  bool shared_memory_refused = false;
 };
 
 watch handlers;
@@ -71,6 +79,10 @@ int on_protocol_error(Display* display, XErrorEvent* e) {
   if (about.window != 0 && e->resourceid == about.window &&
       (e->error_code == BadWindow || e->error_code == BadDrawable)) {
     about.destroyed = true;
+    return 0;
+  }
+  if (handlers.shared_memory_major != 0 && e->request_code == handlers.shared_memory_major) {
+    handlers.shared_memory_refused = true;
     return 0;
   }
   if (under_a_handler_of_sdl() || !about.error.empty()) return 0;
@@ -138,6 +150,56 @@ bool window_destroyed(bool ask) {
 
 const std::string& error() { return handlers.about.error; }
 
+void take_shared_memory_errors(int major) {
+  handlers.shared_memory_major = major;
+  handlers.shared_memory_refused = false;
+}
+
+bool shared_memory_refused() { return handlers.shared_memory_refused; }
+
+namespace {
+
+// What the socket holds that the X server has not read yet, and what it may hold before a
+// write waits. Xlib's writes (through xcb) wait until the socket is writable before they write,
+// and a Unix socket is writable only while it holds at most a quarter of its buffer (a TCP one,
+// as ssh's forwarding has, up to two thirds): so what is sent must leave it at a quarter.
+struct socket_state {
+  std::size_t unread = 0, limit = 0;
+};
+
+socket_state socket_of(Display* display) {
+  const int fd = ConnectionNumber(display);
+  int buffer = 0, unread = 0;
+  socklen_t length = sizeof buffer;
+  if (getsockopt(fd, SOL_SOCKET, SO_SNDBUF, &buffer, &length) != 0 || ioctl(fd, SIOCOUTQ, &unread) != 0)
+    return {0, 0};
+  return {static_cast<std::size_t>(std::max(unread, 0)), static_cast<std::size_t>(std::max(buffer, 0)) / 4};
+}
+
+}  // namespace
+
+std::size_t room_to_send(Display* display) {
+  XFlush(display);
+  const socket_state s = socket_of(display);
+  // Xlib's buffer is flushed into the socket first, with every request the room is spent on.
+  constexpr std::size_t for_xlib = 16384;
+  return s.limit > s.unread + for_xlib ? s.limit - s.unread - for_xlib : 0;
+}
+
+bool wait_for_room(Display* display, std::size_t bytes, int ms) {
+  using clock = std::chrono::steady_clock;
+  const auto end = clock::now() + std::chrono::milliseconds(ms);
+  for (;;) {
+    if (room_to_send(display) >= bytes) return true;
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - clock::now()).count();
+    if (left <= 0) return false;
+    // Writable says the server read some; a short sleep where it says so before the room is
+    // there.
+    pollfd p{ConnectionNumber(display), POLLOUT, 0};
+    if (poll(&p, 1, 1) > 0 && room_to_send(display) < bytes) usleep(100);
+  }
+}
+
 unopened why_not_opened() {
   // A display connection, and the few more descriptors that SDL's takes with it.
   constexpr int needed = 8;
@@ -151,6 +213,34 @@ unopened why_not_opened() {
     return unopened::other;
   }
   return unopened::no_server;
+}
+
+bool answers_within(Display* display, Window window, int ms) {
+  // An event of no meaning to anyone: an atom of Xlib's own names it, so that asking for one is
+  // not itself a request that waits, and a mark tells it from any other.
+  constexpr long mark = 0x706c6d74;
+  XEvent e{};
+  e.xclient.type = ClientMessage;
+  e.xclient.window = window;
+  e.xclient.message_type = XA_INTEGER;
+  e.xclient.format = 32;
+  e.xclient.data.l[0] = mark;
+  XSendEvent(display, window, False, NoEventMask, &e);
+  XFlush(display);
+  auto ours = [](Display*, XEvent* got, XPointer) -> Bool {
+    return got->type == ClientMessage && got->xclient.message_type == XA_INTEGER && got->xclient.data.l[0] == mark;
+  };
+  using clock = std::chrono::steady_clock;
+  const auto end = clock::now() + std::chrono::milliseconds(ms);
+  for (;;) {
+    XEvent back;
+    // A window that is gone answers with its error.
+    if (XCheckIfEvent(display, &back, ours, nullptr) || window_destroyed()) return true;
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - clock::now()).count();
+    if (left <= 0) return false;
+    pollfd p{ConnectionNumber(display), POLLIN, 0};
+    poll(&p, 1, static_cast<int>(left));
+  }
 }
 
 std::string no_answer() {

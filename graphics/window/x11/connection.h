@@ -5,6 +5,7 @@
 // names, for SDL to open.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "graphics/window/backend.h"
@@ -47,6 +48,30 @@ bool window_destroyed(bool ask = false);
 /// reported an error: BadAlloc (insufficient resources for operation) (request 72.0, resource
 /// 0x...)"); "" while there was none.
 const std::string& error();
+
+/// Errors of the MIT-SHM extension's requests (those of major opcode `major`) are the
+/// presenter's, which goes on without shared memory once the server refuses it: they are
+/// kept apart as a refusal, and error() never tells them.
+void take_shared_memory_errors(int major);
+
+/// True once the X server refused a request of MIT-SHM (since take_shared_memory_errors).
+bool shared_memory_refused();
+
+/// How many bytes the connection's socket takes now without a write waiting for the X server
+/// to read (Xlib's own buffer flushed first): what a present may send at once, so that a
+/// server that reads nothing (stopped, or behind a network) never holds the program up.
+std::size_t room_to_send(Display* display);
+
+/// Waits at most `ms` milliseconds for the X server to read enough of what was sent that
+/// `bytes` more fit (room_to_send); true once they do.
+bool wait_for_room(Display* display, std::size_t bytes, int ms);
+
+/// True when the X server answers within `ms` milliseconds: an event sent to the window comes
+/// back (the window gone, its error does). A server that is stopped, or stuck, answers nothing;
+/// then every request that waits for its answer would wait for ever, and Xlib's closing of the
+/// connection is one. Reads what the connection has into Xlib's queue, and takes that event
+/// out of it.
+bool answers_within(Display* display, Window window, int ms);
 
 /// How long the X server that DISPLAY names has to answer a new connection.
 inline constexpr int answer_seconds = 3;

@@ -13,16 +13,24 @@
 namespace graphics::x11 {
 namespace {
 
+// How long the closing waits for the server to answer at all.
+constexpr int answer_for_closing_ms = 1000;
+
 class toplevel final : public sdl_window {
  public:
   toplevel(sdl_video video, showing shown) : sdl_window(std::move(video), shown) {}
 
   // Without a window manager the keyboard focus goes back to where it was before the window was
   // shown; then the presenting lets go of what it holds, and SDL closes the window and the
-  // connection.
+  // connection. All of that waits for the server's answers: where it gives none in a moment
+  // (it is stopped, say), nothing is closed, and the end of the process closes the connection.
   ~toplevel() override {
     if (watching_) SDL_SetEventFilter(nullptr, nullptr);
-    if (shown_ && !managed_ && !window_destroyed()) give_back_focus(display_, handle_, focus_before_);
+    if (display_ && !answers_within(display_, handle_, answer_for_closing_ms)) {
+      leave_to_the_end();
+    } else if (shown_ && !managed_ && !window_destroyed()) {
+      give_back_focus(display_, handle_, focus_before_);
+    }
     pictures_.reset();
     watch_window(nullptr, 0);
   }
@@ -61,17 +69,23 @@ class toplevel final : public sdl_window {
       managed_ = has_window_manager(display_, handle_);
       fit(true);  // now with the frame as it is
     }
-    present();
   }
 
-  void present() override {
-    if (shown_) pictures_->present(*picture_);
+  void present(std::span<const box> changed) override {
+    if (shown_) pictures_->present(*picture_, changed);
   }
 
   const char* lost_message() const override { return error().c_str(); }
 
   // The X connection, watched while waiting.
   int descriptor() override { return display_ ? ConnectionNumber(display_) : -1; }
+
+  // While requests wait for the server to read what it was sent, the connection is tried
+  // again this often: a socket that gets room says nothing. (Shared memory's answer, that the
+  // server has read the image, comes as an event.)
+  int poll_interval_ms() const override {
+    return pictures_ && pictures_->behind() && pictures_->carried_by() == carrier::requests ? 5 : -1;
+  }
 
  private:
   // A window destroyed from outside ends the program as a closed one does; the X server says
@@ -92,6 +106,14 @@ class toplevel final : public sdl_window {
 
   // What lay off the screen was not sent: it may be on it now.
   bool repaint_when_moved() const override { return pictures_ && pictures_->clipped(); }
+
+  void repaint() override {
+    if (shown_) pictures_->repaint(*picture_);
+  }
+
+  void catch_up() override {
+    if (shown_ && pictures_->behind()) pictures_->present(*picture_, {});
+  }
 
   // The X events SDL reads, as it reads them: those that say that the screen's size or its work
   // area changed are noted, for the window to be fitted again; none is left in SDL's queue.
