@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <ostream>
 #include <set>
+#include <span>
 #include <string>
 #include <utility>
 
@@ -117,14 +118,6 @@ TEST_P(Line, IsTheSameBothWays) {
   EXPECT_EQ(line_pixels(s.x1, s.y1, s.x2, s.y2), line_pixels(s.x2, s.y2, s.x1, s.y1));
 }
 
-// What a window must show anew after the line: the box of what it set, no more.
-TEST_P(Line, SaysTheLeastBoxThatHoldsItsPixels) {
-  const segment s = GetParam();
-  fill(canvas, 0);
-  const box said = draw_line(canvas, s.x1, s.y1, s.x2, s.y2, 7);
-  EXPECT_EQ(said, bounds(drawn()));
-}
-
 INSTANTIATE_TEST_SUITE_P(Segments, Line, testing::ValuesIn(on_surface), name_of);
 
 const segment clipped[] = {
@@ -141,14 +134,18 @@ TEST_P(ClippedLine, KeepsThePixelsOfTheWholeSegmentThatAreOnTheSurface) {
   EXPECT_EQ(line_pixels(s.x1, s.y1, s.x2, s.y2), reference(s.x1, s.y1, s.x2, s.y2));
 }
 
-TEST_P(ClippedLine, SaysTheLeastBoxThatHoldsItsPixels) {
-  const segment s = GetParam();
-  fill(canvas, 0);
-  const box said = draw_line(canvas, s.x1, s.y1, s.x2, s.y2, 7);
-  EXPECT_EQ(said, bounds(drawn()));
-}
-
 INSTANTIATE_TEST_SUITE_P(Segments, ClippedLine, testing::ValuesIn(clipped), name_of);
+
+// What a window must show anew after a line: the box of what it set, no more, on the surface
+// and clipped to it.
+TEST(LineBox, IsTheLeastBoxThatHoldsItsPixels) {
+  for (const auto& segments : {std::span<const segment>(on_surface), std::span<const segment>(clipped)})
+    for (const segment& s : segments) {
+      fill(canvas, 0);
+      const box said = draw_line(canvas, s.x1, s.y1, s.x2, s.y2, 7);
+      EXPECT_EQ(said, bounds(drawn())) << testing::PrintToString(s);
+    }
+}
 
 TEST(ClippedLine, OffTheSurfaceSaysAnEmptyBox) {
   for (const segment s : {segment{-10, -10, -1, 400}, {0, 480, 639, 480}, {INT_MIN, -1, INT_MAX, -1}}) {
