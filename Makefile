@@ -11,30 +11,8 @@ JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 60
 PREFIX ?= /usr/local
 
-# The Debian packages each target needs: one list per purpose, each starting from the list
-# it builds on. setup.sh reads them too: keep each a NAME_PACKAGES := list of words, on lines
-# continued with \, that may name other lists as $(NAME_PACKAGES).
-# Building and running quindle: the compiler and the build tools; libunistring for the
-# characters a message escapes.
-run_PACKAGES := make cmake ninja-build g++ libunistring-dev
-# plomet: SDL2 and the display systems' libraries, libpng; at run time the console font and
-# libdecor's plugin that draws the window's title bar on Wayland.
-plomet_PACKAGES := $(run_PACKAGES) pkg-config libsdl2-dev zlib1g-dev libpng-dev libx11-dev \
-                   libwayland-dev wayland-protocols libxkbcommon-dev libdecor-0-dev \
-                   console-setup-linux libdecor-0-plugin-1-cairo
-# The Debian package of both programs (dpkg-shlibdeps finds its dependencies).
-deb_PACKAGES := $(plomet_PACKAGES) dpkg-dev
-# The tests and benchmarks: their libraries, the exact references of the fuzz targets (whose
-# corpora every build replays), and the tools the tests drive the programs with.
-test_PACKAGES := $(deb_PACKAGES) libgtest-dev libbenchmark-dev libgmp-dev libmpfr-dev \
-                 libclang-rt-dev python3 locales man-db lintian tmux xvfb xauth xdotool \
-                 libxtst-dev weston xwayland icewm openbox openssh-server openssh-client librsvg2-bin mount
-# The fuzzers: clang with libFuzzer, and the exact references.
-fuzz_PACKAGES := $(plomet_PACKAGES) clang libclang-rt-dev libgmp-dev libmpfr-dev
-# The sweep of every float through the number format: GMP for the exact reference.
-exhaustive_PACKAGES := $(run_PACKAGES) libgmp-dev
-# The check of the set-up on a minimal Debian: a tool that makes one.
-setup-check_PACKAGES := debootstrap
+# The Debian packages each target needs are listed in packages.txt, one list per purpose:
+# `make deps-NAME` installs what is missing of the list NAME (through setup.sh, which reads it).
 
 # The parts of the build each target switches on; a folder that `make run` configures first
 # starts with all of them off.
@@ -43,10 +21,9 @@ parts_run :=
 parts_plomet := -DQUINDLE_PLOMET=ON
 parts_test := -DQUINDLE_PLOMET=ON -DBUILD_TESTING=ON -DQUINDLE_BENCHMARKS=ON
 
-# A new build folder uses Ninja, which prints only what the compiler says; `--quiet` also
-# keeps make quiet in a folder made with its generator.
-CMAKE_GENERATOR ?= Ninja
-export CMAKE_GENERATOR
+# The build folders are those of the presets in CMakePresets.json, which also choose Ninja (it
+# prints only what the compiler says; `--quiet` keeps it quiet); BUILD, `build` unless given,
+# is the default preset's folder.
 MAKEFLAGS += --no-print-directory
 SHELL := /bin/bash
 .SHELLFLAGS := -o pipefail -c
@@ -54,8 +31,8 @@ SHELL := /bin/bash
 # cmake's configure step with its output in FOLDER/configure.log, shown if it fails:
 # $(call configure_in,FOLDER,ARGUMENTS).
 configure_in = mkdir -p $(1) && cmake $(2) > $(1)/configure.log || { cat $(1)/configure.log; exit 1; }
-# The build folder configured with the parts of $(1).
-configure = $(call configure_in,$(BUILD),-S . -B $(BUILD) $(if $(wildcard $(BUILD)/CMakeCache.txt),,$(parts_off)) \
+# The build folder configured by the default preset with the parts of $(1).
+configure = $(call configure_in,$(BUILD),--preset default -B $(BUILD) $(if $(wildcard $(BUILD)/CMakeCache.txt),,$(parts_off)) \
             $(parts_$(1)) $(CMAKE_FLAGS))
 # Builds the targets $(1) (all when none) in the build folder.
 build_targets = cmake --build $(BUILD) -j $(JOBS) $(if $(1),--target $(1)) -- --quiet
@@ -63,19 +40,17 @@ build_targets = cmake --build $(BUILD) -j $(JOBS) $(if $(1),--target $(1)) -- --
 run_tests = ctest $(1) --output-on-failure --no-label-summary -j $(JOBS) | \
         grep -Ev --line-buffered '^ +Start +[0-9]+: |^ *[0-9]+/[0-9]+ Test +\#[0-9]+: .* Passed +[0-9.]+ sec$$'
 
-DEPS := run plomet deb test fuzz exhaustive setup-check
-.PHONY: all build run plomet test sanitize fuzz exhaustive bench docs deb install uninstall \
-        setup-check clean $(addprefix deps-,$(DEPS))
+.PHONY: all run plomet test sanitize fuzz exhaustive bench docs deb install uninstall setup-check clean
 
-all: build
-
-# Installs what is missing of a target's packages: `make deps-test` for the tests' list.
-$(addprefix deps-,$(DEPS)): deps-%:
-	@sh setup.sh --install $($*_PACKAGES)
-
-build: deps-test
-	@$(call configure,test)
+# Both programs and their manual pages, with the tests and benchmarks where the build folder
+# has them switched on already (by `make test`).
+all: deps-plomet
+	@$(call configure,plomet)
 	@$(call build_targets)
+
+# Installs what is missing of a list of packages.txt: `make deps-test` for the tests' list.
+deps-%:
+	@sh setup.sh --install-list $*
 
 # A first run builds only the program it starts, not the tests and benchmarks.
 run: deps-run
@@ -88,7 +63,9 @@ plomet: deps-plomet
 	@$(call build_targets,plomet)
 	@$(BUILD)/plomet/plomet
 
-test: build
+test: deps-test
+	@$(call configure,test)
+	@$(call build_targets)
 	@cd $(BUILD) && $(call run_tests,)
 
 # The whole suite again under AddressSanitizer and UndefinedBehaviorSanitizer (the sanitize
@@ -98,7 +75,7 @@ sanitize: deps-test
 	@cmake --build --preset sanitize -j $(JOBS) -- --quiet
 	@$(call run_tests,--preset sanitize)
 
-# The five libFuzzer targets side by side, each for FUZZ_SECONDS from its seed corpus; a
+# The six libFuzzer targets side by side, each for FUZZ_SECONDS from its seed corpus; a
 # finding fails (the fuzz presets). Prints how many inputs each ran.
 fuzz: deps-fuzz
 	@$(call configure_in,build-fuzz,--preset fuzz -DQUINDLE_FUZZ_SECONDS=$(FUZZ_SECONDS) $(CMAKE_FLAGS))
@@ -116,21 +93,24 @@ exhaustive: deps-exhaustive
 
 bench: deps-test
 	@$(call configure,test)
-	@$(call build_targets,bench_newton_2 bench_scene bench_surface_console window_timing plomet)
+	@$(call build_targets,bench_newton_2 bench_scene bench_surface_console bench_terminal bench_compose window_timing plomet)
 	$(BUILD)/bench/bench_newton_2 --benchmark_repetitions=10 --benchmark_enable_random_interleaving=true \
 	  --benchmark_report_aggregates_only=true
 	$(BUILD)/bench/bench_surface_console --benchmark_repetitions=10 --benchmark_report_aggregates_only=true
+	$(BUILD)/bench/bench_terminal --benchmark_repetitions=10 --benchmark_enable_random_interleaving=true \
+	  --benchmark_report_aggregates_only=true
+	$(BUILD)/bench/bench_compose --benchmark_repetitions=10 --benchmark_report_aggregates_only=true
 	bash bench/with_xvfb.sh 1600x1200 $(BUILD)/bench/bench_scene --benchmark_repetitions=10 \
 	  --benchmark_report_aggregates_only=true
 	$(BUILD)/bench/window_timing 5 $(BUILD)/plomet/plomet
 
-# The README's picture: plomet's own finished scene for the point (1.3, 2.7), without a display,
-# as a PNG and as an SVG.
-docs: deps-plomet
+# The README's pictures: plomet's own finished scene for the point (1.3, 2.7), without a display,
+# as a PNG and as an SVG; and a screenshot of it in xterm with --terminal.
+docs: deps-docs
 	@$(call configure,plomet)
 	@$(call build_targets,plomet)
-	printf '1.3 2.7\n1234567' | SDL_VIDEODRIVER=dummy $(BUILD)/plomet/plomet --png docs/plomet.png \
-	  --svg docs/plomet.svg > /dev/null
+	sh docs/pictures.sh $(BUILD)/plomet/plomet docs
+	sh docs/terminal_picture.sh $(BUILD)/plomet/plomet docs/plomet-terminal.png
 
 # The package holds what the build's `all` makes; the tests only when they are switched on.
 deb: deps-deb
@@ -139,21 +119,25 @@ deb: deps-deb
 	@cd $(BUILD) && cpack -G DEB > cpack.log 2>&1 || { cat cpack.log; exit 1; }
 	@sed -n 's/^CPack: - package: \(.*\) generated\.$$/\1/p' $(BUILD)/cpack.log
 
+# The stripped programs, their manual pages, the copyright file and the changelog into PREFIX,
+# noting the folders the install makes there.
 install: deps-plomet
 	@$(call configure,plomet)
 	@$(call build_targets)
-	cmake --install $(BUILD) --prefix $(PREFIX) --strip
+	@sh packaging/install.sh $(BUILD) $(PREFIX)
 
-# Removes what `make install PREFIX=...` put there (the same PREFIX).
+# Removes what `make install PREFIX=...` put there (the same PREFIX), and the folders it made.
 uninstall: deps-plomet
 	@$(call configure,plomet)
 	@$(call build_targets)
 	@sh packaging/uninstall.sh $(BUILD) $(PREFIX)
 
-# The README's two set-up commands on a minimal Debian bookworm made by debootstrap, as root
-# in a chroot. Opt-in, not part of CI: it downloads a base system and every package.
+# The README's two set-up commands on fresh minimal Debian bookworm roots made by debootstrap,
+# as root, as a user with sudo and as one without, and the package installed and purged there
+# (docs/setup.md). Opt-in, not part of CI: it downloads a base system and every package.
+# SETUP_CHECK_FOLDER, when given, keeps the roots there.
 setup-check: deps-setup-check
-	bash testing/setup_check.sh
+	bash testing/setup/setup_check.sh $(SETUP_CHECK_FOLDER)
 
 clean:
 	rm -rf $(BUILD)

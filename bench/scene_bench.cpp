@@ -6,7 +6,7 @@
 
 #include "graphics/console_link.h"
 #include "graphics/graphics.h"
-#include "graphics/window.h"
+#include "graphics/window/window.h"
 #include "plomet/graph.h"
 #include "plomet/scene_fixture.h"
 
@@ -25,7 +25,10 @@ BENCHMARK(BM_scene)->Unit(benchmark::kMicrosecond);
 support::result<void> open() {
   const auto display = graphics::find_display();
   if (!display) return support::failed(display.reason());
-  if (auto opened = graphics::open_display(display.value(), graphics::end_for_lost_display); !opened) return opened;
+  if (auto opened = graphics::open_display(display.value(), graphics::end_for_lost_display,
+                                           graphics::shown_from_outside);
+      !opened)
+    return opened;
   return graphics::open_window(graphics::drawing_surface());
 }
 

@@ -4,9 +4,9 @@
 
 #include <benchmark/benchmark.h>
 
-#include "graphics/font.h"
-#include "graphics/surface.h"
-#include "graphics/surface_console.h"
+#include "graphics/picture/font.h"
+#include "graphics/picture/surface.h"
+#include "graphics/picture/surface_console.h"
 
 namespace {
 

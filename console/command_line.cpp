@@ -15,16 +15,29 @@ namespace {
 constexpr int help_option = 'h';
 constexpr int version_option = 256;
 constexpr int first_value_option = 257;
+constexpr int first_switch = 1024;
 
 }  // namespace
 
-command parse_command_line(int argc, char** argv, std::span<const value_option> options) {
+command parse_command_line(int argc, char** argv, std::span<const value_option> options,
+                           std::span<const switch_option> switches) {
   std::vector<option> long_options;
+  std::string letters = "-:h";
   long_options.push_back({"help", no_argument, nullptr, help_option});
   long_options.push_back({"version", no_argument, nullptr, version_option});
   for (std::size_t i = 0; i < options.size(); ++i)
     long_options.push_back({options[i].name + 2, required_argument, nullptr, first_value_option + static_cast<int>(i)});
+  for (std::size_t i = 0; i < switches.size(); ++i) {
+    long_options.push_back({switches[i].name + 2, no_argument, nullptr, first_switch + static_cast<int>(i)});
+    if (switches[i].letter) letters += switches[i].letter;
+  }
   long_options.push_back({nullptr, 0, nullptr, 0});
+  // A switch's letter is reported as the switch itself.
+  auto switch_of_letter = [&](int o) {
+    for (std::size_t i = 0; i < switches.size(); ++i)
+      if (switches[i].letter && switches[i].letter == o) return first_switch + static_cast<int>(i);
+    return o;
+  };
 
   command answer{command::run, {}};
   command wrong{command::run, {}};
@@ -34,14 +47,16 @@ command parse_command_line(int argc, char** argv, std::span<const value_option> 
   optind = 0;
   for (;;) {
     const int at = optind == 0 ? 1 : optind;
-    const int o = getopt_long(argc, argv, "-:h", long_options.data(), nullptr);
+    const int o = switch_of_letter(getopt_long(argc, argv, letters.c_str(), long_options.data(), nullptr));
     if (o == -1) break;
     if (o == help_option || o == version_option) {
       if (answer.what == command::run) answer.what = o == help_option ? command::help : command::version;
       continue;
     }
     if (wrong.what != command::run) continue;
-    if (o >= first_value_option || o == ':') {
+    if (o >= first_switch) {
+      *switches[static_cast<std::size_t>(o - first_switch)].set = true;
+    } else if (o >= first_value_option || o == ':') {
       // ':' is a value option without its value (only they need one), named by optopt.
       const bool given_value = o != ':';
       const value_option& given = options[static_cast<std::size_t>((given_value ? o : optopt) - first_value_option)];
@@ -65,7 +80,7 @@ command parse_command_line(int argc, char** argv, std::span<const value_option> 
 
 void start_program(int argc, char** argv, const program_info& info) {
   take_charge(info.name);
-  const command c = parse_command_line(argc, argv, info.options);
+  const command c = parse_command_line(argc, argv, info.options, info.switches);
   std::string error;
   switch (c.what) {
     case command::run:
@@ -80,7 +95,7 @@ void start_program(int argc, char** argv, const program_info& info) {
       end_program(exit_status::ok);
     case command::unexpected:
       error = "unexpected argument '" + from_outside(c.argument) + "'";
-      if (info.options.empty()) error += " (the program takes none)";
+      if (info.options.empty() && info.switches.empty()) error += " (the program takes none)";
       break;
     case command::missing_value:
       error = std::string("option '") + c.option->name + "' needs a " + c.option->value_name;

@@ -17,6 +17,7 @@ struct line_case {
   command::action what;
   std::string argument;      // of an unexpected argument or an option without its value
   const char* png = nullptr;  // the value --png got, when the line is run
+  bool terminal = false;      // whether --terminal was given, when the line is run
 };
 
 void PrintTo(const line_case& c, std::ostream* os) { *os << c.name; }
@@ -30,12 +31,15 @@ TEST_P(ParseCommandLine, SaysWhatTheArgumentsAskFor) {
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
   const char* png = nullptr;
+  bool terminal = false;
   const value_option options[] = {{"--png", "FILE", &png}};
-  const command c = parse_command_line(static_cast<int>(args.size()), argv.data(), options);
+  const switch_option switches[] = {{"--terminal", 't', &terminal}};
+  const command c = parse_command_line(static_cast<int>(args.size()), argv.data(), options, switches);
   EXPECT_EQ(c.what, GetParam().what);
   EXPECT_EQ(c.argument, GetParam().argument);
   if (GetParam().what == command::run) {
     EXPECT_STREQ(png, GetParam().png);
+    EXPECT_EQ(terminal, GetParam().terminal);
   }
 }
 
@@ -63,7 +67,15 @@ INSTANTIATE_TEST_SUITE_P(
         line_case{"HelpWithAValue", {"--help=1"}, command::unexpected, "--help=1"},
         line_case{"FirstWrongArgument", {"-y", "junk"}, command::unexpected, "-y"},
         line_case{"MissingValue", {"--png"}, command::missing_value, "--png"},
-        line_case{"EmptyValue", {"--png="}, command::missing_value, "--png"}),
+        line_case{"EmptyValue", {"--png="}, command::missing_value, "--png"},
+        line_case{"Switch", {"--terminal"}, command::run, "", nullptr, true},
+        line_case{"SwitchAbbreviated", {"--term", "--png", "a.png"}, command::run, "", "a.png", true},
+        line_case{"SwitchLetter", {"-t"}, command::run, "", nullptr, true},
+        line_case{"SwitchLetterRepeated", {"-tt"}, command::run, "", nullptr, true},
+        line_case{"SwitchLetterWithHelp", {"-th"}, command::help, ""},
+        line_case{"SwitchWithAValue", {"--terminal=yes"}, command::unexpected, "--terminal=yes"},
+        line_case{"SwitchLetterWithAWrongOne", {"-tq"}, command::unexpected, "-q"},
+        line_case{"SwitchAfterTwoDashesIsAnArgument", {"--", "-t"}, command::unexpected, "-t"}),
     [](const auto& c) { return std::string(c.param.name); });
 
 }  // namespace

@@ -19,7 +19,8 @@ enum class read_ahead {
 struct taken {
   enum kind {
     byte,     ///< `value` is the next byte
-    end,      ///< the input has ended
+    end,      ///< the input has ended (a terminal too that has hung up, whichever way its read
+              ///< says so)
     failed,   ///< the read failed; `error` is its errno
     nothing,  ///< nothing yet: the descriptor is non-blocking (shared so by another program)
               ///< and has no byte now
@@ -49,6 +50,13 @@ class byte_source {
 
   /// Puts back the byte that take() returned last.
   void unread_byte();
+
+  /// How many more bytes the buffer can take (with keep).
+  std::size_t room() const { return sizeof buffer_ - count_; }
+
+  /// Adds bytes that were read from the descriptor elsewhere (typed while the terminal was
+  /// being asked something) after those buffered, to be taken as if read here; at most room().
+  void keep(std::string_view bytes);
 
   /// True when bytes are waiting in the buffer (so take() will not read).
   bool has_buffered_bytes() const { return count_ > 0; }

@@ -68,21 +68,14 @@ class key_bytes {
 
 // ---- the wait ----------------------------------------------------------------------------
 
-struct key {
-  enum { pressed, closed, lost, input_failed } what;
-  int byte = 0;   // pressed: the key's first byte from standard input, 0 otherwise
-  int error = 0;  // input_failed: the read's errno
-};
+using support::key_news;
 
-key from_source(pumped p) {
-  switch (p) {
-    case pumped::closed: return {key::closed};
-    case pumped::lost: return {key::lost};
-    case pumped::nothing:
-    case pumped::key: break;
-  }
-  return {key::pressed};
-}
+// What ended the wait: a key, the source's news, or standard input's failure.
+struct key {
+  key_news what;
+  int byte = 0;   // a key: its first byte from standard input, 0 for one of the source
+  int error = 0;  // unreadable: the read's errno
+};
 
 // The wait's one loop. While a key from standard input is unfinished, it watches standard input
 // alone, each byte for sequence_ms at most; otherwise standard input and the source, pumping the
@@ -96,20 +89,20 @@ key wait_for_key(bool key_mode) {
   for (;;) {
     // The source first: events it has already taken in do not wake a sleep.
     if (source && !unfinished) {
-      const pumped p = source->pump();
-      if (p != pumped::nothing) return from_source(p);
+      const key_news said = source->pump();
+      if (said != key_news::nothing) return {said};
     }
     const bool input_open = !in.at_end();
     if (!in.has_buffered_bytes()) {
       if (!input_open) {
         // The end of input ends a key in progress, and a wait at once unless the source goes
         // on delivering keys.
-        if (unfinished || !(source && source->delivers_keys())) return {key::pressed, first};
+        if (unfinished || !(source && source->delivers_keys())) return {key_news::key, first};
       }
       const int source_fd = source && !unfinished ? source->descriptor() : -1;
       const int timeout = unfinished ? sequence_ms : source ? source->poll_interval_ms() : -1;
       const news n = sleep_until_news(input_open ? in.descriptor() : -1, source_fd, timeout);
-      if (unfinished && n.timed_out) return {key::pressed, first};  // the rest never came
+      if (unfinished && n.timed_out) return {key_news::key, first};  // the rest never came
       if (!n.input) continue;
     }
     const taken t = in.take(ahead);
@@ -118,14 +111,14 @@ key wait_for_key(bool key_mode) {
       case taken::end:      // looked at above
         continue;
       case taken::failed:
-        return {key::input_failed, 0, t.error};
+        return {key_news::unreadable, 0, t.error};
       case taken::byte:
         break;
     }
     if (!unfinished) {
       first = t.value;
       const key_bytes k(t.value, utf8_output());
-      if (!key_mode || k.whole()) return {key::pressed, first};
+      if (!key_mode || k.whole()) return {key_news::key, first};
       unfinished = k;
       continue;
     }
@@ -136,7 +129,7 @@ key wait_for_key(bool key_mode) {
         in.unread_byte();  // the start of the next key
         [[fallthrough]];
       case key_bytes::complete:
-        return {key::pressed, first};
+        return {key_news::key, first};
     }
   }
 }
@@ -157,13 +150,14 @@ int getch() {
   const key k = wait_for_key(key_mode);
   if (key_mode) terminal::leave_key_mode();
   switch (k.what) {
-    case key::closed:
-      end_program(exit_status::ok);
-    case key::lost:
+    case key_news::closed:
+      end_for_closed_window();
+    case key_news::lost:
       end_now(exit_status::no_graphics, source->lost_message());
-    case key::input_failed:
+    case key_news::unreadable:
       fail_on_input("cannot read the input", std::strerror(k.error));
-    case key::pressed:
+    case key_news::nothing:
+    case key_news::key:
       break;
   }
   return k.byte;

@@ -8,19 +8,13 @@
 // rest of a key that sends several bytes is awaited in the same loop, up to 30 ms for each
 // byte, on standard input alone: meanwhile the source is neither pumped nor watched. When the
 // source says that the window was closed, or that the display was lost, or standard input
-// cannot be read, getch ends the program: status ok, or no_graphics or bad_input with a
-// message.
+// cannot be read, getch ends the program: as end_for_closed_window does (process.h), or with
+// status no_graphics or bad_input and a message.
 #pragma once
 
-namespace console {
+#include "support/key_news.h"
 
-/// What a key source found when it was pumped.
-enum class pumped {
-  nothing,  ///< no key press yet (other events may have been handled)
-  key,      ///< a key was pressed
-  closed,   ///< the user closed the window
-  lost,     ///< the connection to the display broke
-};
+namespace console {
 
 /// Something besides standard input that can deliver the key a wait is for, such as a window.
 class key_source {
@@ -32,8 +26,9 @@ class key_source {
   virtual int descriptor() const = 0;
   /// Milliseconds after which the source is to be pumped even without news; -1 for never.
   virtual int poll_interval_ms() const = 0;
-  /// Handles what the source has pending, up to the first key press, and says what it was.
-  virtual pumped pump() = 0;
+  /// Handles what the source has pending, up to the first key press, and says what it was:
+  /// nothing, a key, the window closed, or the display lost.
+  virtual support::key_news pump() = 0;
   /// True when the source delivers key presses, so that the end of standard input does not
   /// end a wait.
   virtual bool delivers_keys() const = 0;
@@ -52,7 +47,8 @@ void set_key_source(key_source* source);
 /// On a terminal only line mode and echo are off, and only during the wait; keys typed ahead
 /// are kept, and only the bytes of the key are read, so that what was typed or pasted after
 /// it stays in the terminal (for the shell, after the last key); a key that sends several
-/// bytes (arrows, function keys, a non-ASCII letter) counts once; Ctrl-C still interrupts. The
-/// terminal's settings are restored on every way out, signals included. When standard input
-/// is not a terminal one byte of it is consumed, and the end of input ends the wait at once.
+/// bytes (arrows, function keys, a non-ASCII letter) counts once; Ctrl-C still interrupts, also
+/// in a terminal whose settings had it off (`stty raw`). The terminal's settings are restored
+/// on every way out, signals included. When standard input is not a terminal one byte of it is
+/// consumed, and the end of input ends the wait at once.
 int getch();

@@ -7,8 +7,8 @@
 
 #include <gtest/gtest.h>
 
-#include "testing/process.h"
-#include "testing/pty_session.h"
+#include "testing/harness/process.h"
+#include "testing/harness/pty_session.h"
 
 namespace {
 
@@ -73,7 +73,11 @@ INSTANTIATE_TEST_SUITE_P(
                     key_case{"ThreeByteLeadCutAfterOne", "C.UTF-8", "\xe2\x82" "a", 2},
                     // The same bytes in a terminal of KOI8-R, whose letters are one byte each
                     // (the locale need not be installed: its name gives the character set).
-                    key_case{"TwoLettersInKoi8", "ru_RU.KOI8-R", "\xc3\xa9", 2}),
+                    key_case{"TwoLettersInKoi8", "ru_RU.KOI8-R", "\xc3\xa9", 2},
+                    // UTF-8 by its other spelling, in a locale that is not installed.
+                    key_case{"LetterInAnUninstalledUtf8Locale", "xx_XX.utf8", "\xc3\xa9", 1},
+                    // Escape alone: no more bytes come, and it is a key of its own.
+                    key_case{"LoneEscape", "C.UTF-8", "\x1b", 1}),
     [](const auto& c) { return std::string(c.param.name); });
 
 TEST(Getch, KeepsKeysTypedAhead) {

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "testing/texts.h"
+#include "testing/harness/texts.h"
 
 namespace console {
 namespace {

@@ -22,9 +22,11 @@ namespace {
 
 struct process {
   const char* name = "";
+  int resizes[2] = {-1, -1};  // a pipe that the SIGWINCH handler writes a byte into
   bool errors_on_terminal = false;  // standard error is a terminal
   bool errors_with_output = false;  // standard error is the file standard output is
   void (*close_window)() = nullptr;
+  const char* lost_when_closed = nullptr;  // what closing the window loses, if anything
   struct sigaction stop_action {};  // the Ctrl-Z handler, put back after each resumption
 };
 
@@ -76,6 +78,13 @@ void on_stop(int) {
   errno = saved_errno;
 }
 
+void on_resize(int) {
+  int saved_errno = errno;
+  const char byte = 1;
+  [[maybe_unused]] const ssize_t w = write(self.resizes[1], &byte, 1);  // full: a resize is said already
+  errno = saved_errno;
+}
+
 void on_continue(int) {
   int saved_errno = errno;
   terminal::take_back();
@@ -93,8 +102,10 @@ void handle(int sig, void (*handler)(int), struct sigaction* installed = nullptr
 }
 
 void install_signal_handlers() {
-  // A reader that goes away makes writes fail with EPIPE, which flush_output reports.
+  // A reader that goes away makes writes fail with EPIPE, which flush_output reports; a file
+  // that grows past the size limit (ulimit -f), with EFBIG, which its writer reports.
   set_action(SIGPIPE, SIG_IGN);
+  set_action(SIGXFSZ, SIG_IGN);
   for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) handle(sig, on_ending_signal);
   handle(SIGTSTP, on_stop, &self.stop_action);
   handle(SIGCONT, on_continue);
@@ -157,9 +168,23 @@ void take_charge(const char* name) {
   std::atexit(clean_up_at_exit);
 }
 
-const char* program_name() { return self.name; }
-
 void close_at_exit(void (*close_window)()) { self.close_window = close_window; }
+
+int resize_descriptor() {
+  if (self.resizes[0] < 0) {
+    if (pipe2(self.resizes, O_CLOEXEC | O_NONBLOCK) != 0) return self.resizes[0] = self.resizes[1] = -1;
+    handle(SIGWINCH, on_resize);
+  }
+  return self.resizes[0];
+}
+
+bool take_resizes() {
+  if (self.resizes[0] < 0) return false;
+  bool any = false;
+  char bytes[64];
+  while (read(self.resizes[0], bytes, sizeof bytes) > 0) any = true;
+  return any;
+}
 
 void flush_output() {
   if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return;
@@ -188,6 +213,15 @@ void fail(int status, std::string_view what, std::string_view problem) {
 void fail_on_input(std::string_view what, std::string_view problem) { fail(exit_status::bad_input, what, problem); }
 
 void end_program(int status) { std::exit(status); }
+
+void lost_when_closed(const char* message) { self.lost_when_closed = message; }
+
+void end_for_closed_window() {
+  if (!self.lost_when_closed) end_program(exit_status::ok);
+  flush_output();
+  say(self.lost_when_closed);
+  end_program(exit_status::unfinished);
+}
 
 void end_now(int status, const char* message) {
   terminal::restore();

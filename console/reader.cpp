@@ -3,6 +3,8 @@
 #include <cstring>
 #include <string_view>
 
+#include <unistd.h>
+
 #include "process.h"
 #include "transcript.h"
 #include "wait.h"
@@ -16,6 +18,15 @@ bool is_space(int c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' ||
 constexpr std::size_t show_at = 4096;
 
 constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
+
+// Where the line at the start of `bytes` ends: after its LF, or after a CR and the LF that
+// follows it, or after a CR alone (Enter in a terminal in raw mode, which sends no LF); npos
+// when it goes on past them.
+std::size_t end_of_line(std::string_view bytes) {
+  const std::size_t at = bytes.find_first_of("\r\n");
+  if (at == std::string_view::npos) return at;
+  return bytes[at] == '\r' && bytes.substr(at + 1, 1) == "\n" ? at + 2 : at + 1;
+}
 
 }  // namespace
 
@@ -75,10 +86,10 @@ void word_reader::echo_rest_of_line() {
   const std::string_view buffered = in_.buffered_bytes();
   // Shown already when the end of the line is among the bytes echoed ahead (the word's line
   // was echoed with the word before it): the next line is not this one's to show.
-  if (buffered.substr(0, echoed_ahead_).find('\n') == std::string_view::npos) {
+  if (buffered.substr(0, echoed_ahead_).find_first_of("\r\n") == std::string_view::npos) {
     const std::string_view ahead = buffered.substr(echoed_ahead_);
-    const std::size_t end = ahead.find('\n');
-    const std::size_t n = end == std::string_view::npos ? ahead.size() : end + 1;
+    const std::size_t end = end_of_line(ahead);
+    const std::size_t n = end == std::string_view::npos ? ahead.size() : end;
     shown_ += ahead.substr(0, n);
     echoed_ahead_ += n;
   }
@@ -118,6 +129,15 @@ coordinate word_reader::read_coordinate() {
 
 void word_reader::finish_line() {
   for (int c = take_byte(); c >= 0 && c != '\n'; c = take_byte()) {
+    if (c == '\r') {
+      // The line's end, with the LF after it when one follows. A terminal in raw mode sends a
+      // CR alone for Enter, and nothing more may be waited for there; from a pipe or a file
+      // the LF of a CR LF may come with a later read.
+      if (!in_.has_buffered_bytes() && isatty(in_.descriptor())) break;
+      const int next = take_byte();
+      if (next != no_byte && next != '\n') give_back_byte();
+      break;
+    }
   }
   show_now();
 }

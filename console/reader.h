@@ -35,7 +35,8 @@ class word_reader {
   coordinate read_coordinate();
 
   /// Consumes the rest of the current input line, so that the key that ended the dialogue is
-  /// not taken for a key press later.
+  /// not taken for a key press later. A line ends with LF, CR LF, or a CR alone (Enter in a
+  /// terminal in raw mode sends no LF).
   void finish_line();
 
  private:

@@ -4,8 +4,11 @@
 
 #include <ostream>
 #include <string>
+#include <thread>
 
 #include <fcntl.h>
+#include <sched.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -73,7 +76,11 @@ INSTANTIATE_TEST_SUITE_P(
         point_case{"YOnALaterLineWithJunk", "1.3\n2.7 junk\nlater\n", 1.3f, 2.7f, "1.3\n2.7 junk\n"},
         point_case{"NoFinalLineFeed", "1.3 2.7", 1.3f, 2.7f, "1.3 2.7"},
         point_case{"NoFinalLineFeedAfterY", "1.3\n\t2.7", 1.3f, 2.7f, "1.3\n\t2.7"},
-        point_case{"JunkWithoutAFinalLineFeed", "1.3\n2.7 junk", 1.3f, 2.7f, "1.3\n2.7 junk"}),
+        point_case{"JunkWithoutAFinalLineFeed", "1.3\n2.7 junk", 1.3f, 2.7f, "1.3\n2.7 junk"},
+        // Line ends of CR LF, as a file from another system has them.
+        point_case{"CrLfLineEnds", "1.3\r\n2.7\r\nlater\r\n", 1.3f, 2.7f, "1.3\r\n2.7\r\n"},
+        // CR alone, as Enter sends it in a terminal in raw mode.
+        point_case{"CrLineEnds", "1.3\r2.7 junk\rlater\r", 1.3f, 2.7f, "1.3\r2.7 junk\r"}),
     [](const auto& c) { return std::string(c.param.name); });
 
 // No number needs more than 4096 bytes: a word of that length is read and parsed, one byte
@@ -119,6 +126,41 @@ TEST(Reader, SkipsAByteOrderMarkAtTheStartOnlyAndDoesNotShowIt) {
   const read_point part = read_from("\xef\xbb" "1.5 2\n");
   ASSERT_FALSE(part.x.number);
   EXPECT_EQ(part.x.number.reason(), "\"\\xef\\xbb" "1.5\" is not a number");
+}
+
+// Through a pipe the LF of a CR LF may come in a read of its own, after the CR: it still ends
+// the point's line, and is not left for the key wait that follows, which would take it for a
+// key.
+TEST(Reader, TakesTheLineFeedOfACrLfThatComesInALaterRead) {
+  int p[2];
+  ASSERT_EQ(pipe(p), 0);
+  const std::string first = "1.3 2.7\r";
+  ASSERT_EQ(write(p[1], first.data(), first.size()), static_cast<ssize_t>(first.size()));
+  std::string shown;
+  transcript::subscribe([&shown](std::string_view text) { shown += text; });
+  std::thread later([&] {
+    // The reader has taken the whole first write when the pipe is empty.
+    int waiting = 1;
+    while (ioctl(p[0], FIONREAD, &waiting) == 0 && waiting > 0) sched_yield();
+    EXPECT_EQ(write(p[1], "\nK", 2), 2);
+    close(p[1]);
+  });
+  char next = 0;
+  {
+    byte_source in(p[0]);
+    word_reader reader(in, "UTF-8");
+    EXPECT_TRUE(reader.read_coordinate().number);
+    EXPECT_TRUE(reader.read_coordinate().number);
+    reader.finish_line();
+    later.join();
+    const taken t = in.take();
+    ASSERT_EQ(t.what, taken::byte);
+    next = static_cast<char>(t.value);
+  }
+  transcript::subscribe({});
+  close(p[0]);
+  EXPECT_EQ(next, 'K');
+  EXPECT_EQ(shown, "1.3 2.7\r\n");
 }
 
 TEST(Reader, SaysThatAReadFailedRatherThanThatTheInputEnded) {

@@ -15,6 +15,7 @@
 
 #include "number_format.h"
 #include "printable.h"
+#include "process.h"
 #include "transcript.h"
 
 namespace console {
@@ -152,6 +153,11 @@ void put(std::string_view cp866) {
 }
 
 void put(float value) { put(format_number(value)); }
+
+void put_bytes(std::string_view bytes) {
+  std::fwrite(bytes.data(), 1, bytes.size(), stdout);
+  flush_output();
+}
 
 std::string from_outside(std::string_view bytes, std::size_t at_most) {
   return printable(bytes, out.codeset.c_str(), at_most);

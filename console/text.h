@@ -42,6 +42,10 @@ void put(std::string_view cp866);
 /// Writes a real number in the programs' number format.
 void put(float value);
 
+/// Writes bytes as they are, after the text written so far, and flushes them: escape
+/// sequences and pictures for the terminal, which are not text (nor in the transcript).
+void put_bytes(std::string_view bytes);
+
 /// Bytes from outside (an argument, a file name, a reason from the system) as a message on
 /// standard error shows them: in the output's character set (ASCII while the output's bytes go
 /// out as they are), controls and invisible characters escaped (see printable.h), cut after

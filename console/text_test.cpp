@@ -7,6 +7,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <iconv.h>
 
 namespace console {
 namespace {
@@ -53,6 +54,23 @@ INSTANTIATE_TEST_SUITE_P(
         typed_case{"Koi8", "KOI8-R", {"\xc1\xc2\xd7"}, "\xa0\xa1\xa2"},
         typed_case{"AsTheyAre", "", {"\xd0\xb0\xff\n"}, "\xd0\xb0\xff\n"}),
     [](const auto& c) { return std::string(c.param.name); });
+
+TEST(TypedTextOfCodePage866, IsTheByteOfEachLetterOfTheUpperHalf) {
+  // Each letter of the upper half typed in UTF-8 (iconv's table) comes back as its byte: the
+  // whole table, its last bytes (the black square, the no-break space) too.
+  const iconv_t to_utf8 = iconv_open("UTF-8", "CP866");
+  ASSERT_NE(to_utf8, no_converter);
+  for (int b = 0x80; b < 0x100; ++b) {
+    char byte = static_cast<char>(b), utf8[8];
+    char* in = &byte;
+    char* out = utf8;
+    std::size_t in_left = 1, out_left = sizeof utf8;
+    ASSERT_NE(iconv(to_utf8, &in, &in_left, &out, &out_left), static_cast<std::size_t>(-1)) << b;
+    typed_text typed("UTF-8");
+    EXPECT_EQ(typed.to_cp866(std::string_view(utf8, sizeof utf8 - out_left)), std::string(1, byte)) << std::hex << b;
+  }
+  iconv_close(to_utf8);
+}
 
 }  // namespace
 }  // namespace console

@@ -18,7 +18,7 @@ struct state {
   std::size_t echoed_before_written = 0;
 };
 
-state s;
+state so_far;
 
 // True when standard input is a terminal, asked at the first call only: it stays so.
 bool input_on_terminal() {
@@ -39,30 +39,30 @@ void add_written(std::string_view cp866) {
   static const bool output_on_terminal = isatty(STDOUT_FILENO);
   if (cp866.empty()) return;
   const bool mid_line = cp866.back() != '\n';
-  s.output_mid_line = mid_line;
-  if (output_on_terminal) s.terminal_mid_line = mid_line;
-  if (input_on_terminal()) s.echoed_before_written = waiting_on_terminal();
-  if (s.shown) s.shown(cp866);
+  so_far.output_mid_line = mid_line;
+  if (output_on_terminal) so_far.terminal_mid_line = mid_line;
+  if (input_on_terminal()) so_far.echoed_before_written = waiting_on_terminal();
+  if (so_far.shown) so_far.shown(cp866);
 }
 
 void add_typed(std::string_view typed, std::string_view cp866) {
   if (input_on_terminal() && !typed.empty()) {
-    if (typed.size() <= s.echoed_before_written) {
-      s.echoed_before_written -= typed.size();
+    if (typed.size() <= so_far.echoed_before_written) {
+      so_far.echoed_before_written -= typed.size();
     } else {
-      s.echoed_before_written = 0;
-      s.terminal_mid_line = typed.back() != '\n';
+      so_far.echoed_before_written = 0;
+      so_far.terminal_mid_line = typed.back() != '\n';
     }
   }
-  if (s.shown && !cp866.empty()) s.shown(cp866);
+  if (so_far.shown && !cp866.empty()) so_far.shown(cp866);
 }
 
-void subscribe(std::function<void(std::string_view cp866)> subscriber) { s.shown = std::move(subscriber); }
+void subscribe(std::function<void(std::string_view cp866)> subscriber) { so_far.shown = std::move(subscriber); }
 
-bool subscribed() { return static_cast<bool>(s.shown); }
+bool subscribed() { return static_cast<bool>(so_far.shown); }
 
-bool terminal_mid_line() { return s.terminal_mid_line; }
+bool terminal_mid_line() { return so_far.terminal_mid_line; }
 
-bool output_mid_line() { return s.output_mid_line; }
+bool output_mid_line() { return so_far.output_mid_line; }
 
 }  // namespace console::transcript

@@ -25,7 +25,7 @@ namespace core {
 
 namespace {
 
-constexpr int kMax = grid_size;
+constexpr int max_nodes = grid_size;
 
 // The width of the vectors: 8 floats with AVX2, 4 with SSE2.
 #if defined(__AVX2__)
@@ -82,7 +82,7 @@ constexpr int pair(int a, int i, int M) { return node_start(i, M) + a; }
 
 // Floats in a row of the table, whatever the size: the pairs of the largest grid, padded to
 // whole vectors of either width.
-constexpr int kRow = (pairs(kMax) + 7) / 8 * 8;
+constexpr int row_floats = (pairs(max_nodes) + 7) / 8 * 8;
 
 // The first row of block b, with Nc nodes along y: block b' has Nc - b' rows.
 constexpr std::ptrdiff_t block_row(std::ptrdiff_t b, std::ptrdiff_t Nc) { return b * Nc - b * (b - 1) / 2; }
@@ -92,21 +92,21 @@ constexpr std::ptrdiff_t block_row(std::ptrdiff_t b, std::ptrdiff_t Nc) { return
 // are taken from the last to the first, each from order 0 up: order a at node i is order a-1
 // at node i+1 minus order a-1 at node i, so that only the pairs of the node before are needed.
 // As soon as the V pairs of a strip are there, they are turned on their side and stored as
-// the rows c + q, q >= kFirst, of block 0, so that the vectors stay in registers; the strips
+// the rows c + q, q >= first_row, of block 0, so that the vectors stay in registers; the strips
 // of node 0 come last. Zeros fill the pairs after the last one up to a whole V, and so the
 // padding of those rows in every block.
-template <int M, int kFirst>
+template <int M, int first_row>
 void along_x(float* block0, int c) {
-  constexpr int kStrips = (pairs(M) + V - 1) / V;
-  float* const column = block0 + c * kRow;
-  vec pair_[kStrips * V];
+  constexpr int strip_count = (pairs(M) + V - 1) / V;
+  float* const column = block0 + c * row_floats;
+  vec pair_[strip_count * V];
   auto store_strip = [&](int p) {  // pairs p..p+V-1
     vec r[V];
     for (int q = 0; q < V; ++q) r[q] = pair_[p + q];
     transpose(r);
-    for (int q = kFirst; q < V; ++q) store(column + q * kRow + p, r[q]);
+    for (int q = first_row; q < V; ++q) store(column + q * row_floats + p, r[q]);
   };
-  for (int p = pairs(M); p < kStrips * V; ++p) pair_[p] = vec{};
+  for (int p = pairs(M); p < strip_count * V; ++p) pair_[p] = vec{};
 #pragma GCC unroll 10
   for (int i = M - 1; i >= 0; --i)
 #pragma GCC unroll 10
@@ -128,7 +128,7 @@ template <int Nc, int first, int last>
 [[gnu::always_inline]] inline void along_y_blocks(vec (&row)[Nc], float* strip) {
   if constexpr (first == 1) {
 #pragma GCC unroll 10
-    for (int j = 0; j < Nc; ++j) row[j] = load(strip + j * kRow);
+    for (int j = 0; j < Nc; ++j) row[j] = load(strip + j * row_floats);
   }
   int out = block_row(first, Nc);
 #pragma GCC unroll 10
@@ -136,7 +136,7 @@ template <int Nc, int first, int last>
 #pragma GCC unroll 10
     for (int j = 0; j < Nc - b; ++j, ++out) {
       row[j] = row[j + 1] - row[j];
-      store(strip + out * kRow, row[j]);
+      store(strip + out * row_floats, row[j]);
     }
 }
 
@@ -149,15 +149,15 @@ void along_y(float* d, int strips) {
 }
 
 constexpr auto binomial = [] {
-  std::array<std::array<float, 12>, kMax> c{};  // rows padded to whole vectors of 4
-  for (int i = 0; i < kMax; ++i)
+  std::array<std::array<float, 12>, max_nodes> c{};  // rows padded to whole vectors of 4
+  for (int i = 0; i < max_nodes; ++i)
     for (int j = 0; j <= i; ++j) c[i][j] = static_cast<float>(Cnk(i, j));
   return c;
 }();
 
 constexpr auto inverse_factorial = [] {
-  std::array<float, kMax> f{};
-  for (int i = 0; i < kMax; ++i) f[i] = static_cast<float>(1.0L / fakt(i));
+  std::array<float, max_nodes> f{};
+  for (int i = 0; i < max_nodes; ++i) f[i] = static_cast<float>(1.0L / fakt(i));
   return f;
 }();
 
@@ -188,7 +188,7 @@ float to_float(ext x) { return static_cast<float>(x); }
 // that gives the same floats (see exact_in_double).
 template <class real, int N>
 float newton_sum(const float* d, std::ptrdiff_t Nc, float P, float Q) {
-  float product[kMax] = {1.0f};
+  float product[max_nodes] = {1.0f};
   float s = z[0][0];
 #pragma GCC unroll 10
   for (int i = 1; i <= N; ++i) {
@@ -200,7 +200,7 @@ float newton_sum(const float* d, std::ptrdiff_t Nc, float P, float Q) {
     for (int j = 0; j <= i; ++j) {
       float f_ = binomial[i][j] * 1.0f;
       f_ = product[j] * f_;
-      f_ = d[block_row(i - j, Nc) * kRow + j] * f_;
+      f_ = d[block_row(i - j, Nc) * row_floats + j] * f_;
       s_ = f_ + s_;
     }
     const float f = s_ * inverse_factorial[i];
@@ -224,8 +224,8 @@ float lane(__m128 x) {
 
 // Lane j of order i: j - (i - 1), so that Q plus it is the factor Q - (i-1-j) of F(P, Q, i, j).
 constexpr auto q_offsets = [] {
-  std::array<std::array<double, 12>, kMax> o{};
-  for (int i = 0; i < kMax; ++i)
+  std::array<std::array<double, 12>, max_nodes> o{};
+  for (int i = 0; i < max_nodes; ++i)
     for (int j = 0; j < 12; ++j) o[i][j] = j - (i - 1);
   return o;
 }();
@@ -263,7 +263,7 @@ struct running_sum {
     for (int q = 0; q <= i / 4; ++q) f_[q] = _mm_mul_ps(F[q], _mm_loadu_ps(&binomial[i][4 * q]));
     float s_ = 0;
     [&]<int... j>(std::integer_sequence<int, j...>) __attribute__((always_inline)) {
-      ((s_ = d[block_row(i - j, Nc) * kRow + j] * lane<j % 4>(f_[j / 4]) + s_), ...);
+      ((s_ = d[block_row(i - j, Nc) * row_floats + j] * lane<j % 4>(f_[j / 4]) + s_), ...);
     }(std::make_integer_sequence<int, i + 1>());
     const float f = s_ * inverse_factorial[i];
     s = f + s;
@@ -280,10 +280,10 @@ struct running_sum {
 // The K - 1 orders are spread evenly over the 2 * strips halves of the strips, in order; the
 // first strip holds the differences at node 0 of orders 0..V-1 along x, the second the rest.
 template <int K>
-constexpr int kStrips = (pairs(K) + V - 1) / V;
+constexpr int strip_count = (pairs(K) + V - 1) / V;
 template <int K>
 constexpr int orders_done(int half) {
-  constexpr int N = K - 1, halves = 2 * kStrips<K>;
+  constexpr int N = K - 1, halves = 2 * strip_count<K>;
   return half < 0 ? 0 : std::min(N, (N * (half + 1) + halves - 1) / halves);
 }
 
@@ -298,7 +298,7 @@ constexpr int half_block(int Nc) {
 // dy^(i-j) dx^j at node 0, pair j, stored in block i - j of strip j / V.
 template <int K>
 constexpr bool reads_only_stored() {
-  for (int half = 0; half < 2 * kStrips<K>; ++half)
+  for (int half = 0; half < 2 * strip_count<K>; ++half)
     for (int i = orders_done<K>(half - 1) + 1; i <= orders_done<K>(half); ++i)
       for (int j = 0; j <= i; ++j) {
         const int b = i - j, stored = b == 0 ? -1 : 2 * (j / V) + (b > half_block(K) ? 1 : 0);
@@ -324,12 +324,12 @@ float along_y_with_sum(float* d, float P, float Q) {
   running_sum sum(P, Q);
   [&]<int... t>(std::integer_sequence<int, t...>) __attribute__((always_inline)) {
     (strip_with_sum<K, t>(d, sum), ...);
-  }(std::make_integer_sequence<int, kStrips<K>>());
+  }(std::make_integer_sequence<int, strip_count<K>>());
   return sum.s;
 }
 #endif
 
-// Whether every factor x - t, 0 <= t < kMax - 1, and its product with any float are exact in
+// Whether every factor x - t, 0 <= t < max_nodes - 1, and its product with any float are exact in
 // a double, as they are in the extended format: then both round the same exact product to
 // the same float. x - t then spans at most 29 bits: x = M 2^k with |M| < 2^24 and t <= 8, so
 // for |x| >= 8 it has the bits of x or one more (x below 2^28), and below 8 it needs k >= -24.
@@ -341,9 +341,9 @@ bool exact_in_double(float x) {
 }
 
 // The steps for every size, indexed by the nodes along an axis less one.
-template <int kFirst, int... t>
+template <int first_row, int... t>
 constexpr auto x_passes(std::integer_sequence<int, t...>) {
-  return std::array{along_x<t + 1, kFirst>...};
+  return std::array{along_x<t + 1, first_row>...};
 }
 template <int... t>
 constexpr auto y_passes(std::integer_sequence<int, t...>) {
@@ -359,7 +359,7 @@ constexpr auto with_sums(std::integer_sequence<int, t...>) {
   return std::array{along_y_with_sum<t + 1>...};
 }
 #endif
-constexpr auto sizes = std::make_integer_sequence<int, kMax>();
+constexpr auto sizes = std::make_integer_sequence<int, max_nodes>();
 
 float evaluate(float x_, float y_, float x0, float y0, float h, float k, int m, int n) {
   m = m - 1;
@@ -372,20 +372,20 @@ float evaluate(float x_, float y_, float x0, float y0, float h, float k, int m, 
   // sum waits for them.
   asm volatile("" : : "x"(P), "x"(Q));
 
-  // The table, in the layout of the header comment: block b holds n + 1 - b rows of kRow
+  // The table, in the layout of the header comment: block b holds n + 1 - b rows of row_floats
   // floats, a row all pairs (order along x, node along x) at one node along y.
   const int M = m + 1, Nc = n + 1;
-  alignas(64) float d[kRow * pairs(kMax)];
+  alignas(64) float d[row_floats * pairs(max_nodes)];
 
-  // Block 0, V columns of z at a time up to the last kTail columns of z, which are read as its
+  // Block 0, V columns of z at a time up to the last tail_columns columns of z, which are read as its
   // last V columns with only their own rows stored. A group of columns that reaches past the
   // last node along y also stores rows past block 0: rows that block 1 writes again later, or
   // that lie beyond the table and are never read.
-  constexpr int kTail = kMax % V;
+  constexpr int tail_columns = max_nodes % V;
   static constexpr auto along_x_ = x_passes<0>(sizes);
-  static constexpr auto along_x_tail = x_passes<V - kTail>(sizes);
-  for (int c = 0; c < Nc && c < kMax - kTail; c += V) along_x_[m](d, c);
-  if (Nc > kMax - kTail) along_x_tail[m](d, kMax - V);
+  static constexpr auto along_x_tail = x_passes<V - tail_columns>(sizes);
+  for (int c = 0; c < Nc && c < max_nodes - tail_columns; c += V) along_x_[m](d, c);
+  if (Nc > max_nodes - tail_columns) along_x_tail[m](d, max_nodes - V);
 
   const bool in_double = exact_in_double(P) && exact_in_double(Q);
 #if defined(__AVX2__)

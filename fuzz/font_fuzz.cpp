@@ -12,7 +12,7 @@
 
 #include <fuzzer/FuzzedDataProvider.h>
 
-#include "graphics/font.h"
+#include "graphics/picture/font.h"
 
 namespace {
 

@@ -2,11 +2,11 @@
 // computed another way:
 // - a line: for every major coordinate on the surface, the exact minor coordinate rounded to
 //   nearest, halves toward the end point that comes later along the major axis
-//   (testing/raster_reference.h); and the same line drawn the other way round;
+//   (testing/harness/raster_reference.h); and the same line drawn the other way round;
 // - a circle of any radius: the midpoint algorithm's pixels found column by column in exact
 //   integers, without a square root; up to radius 2^16 also the algorithm run step by step
-//   (testing/raster_reference.h); and its mirror images, drawn about the mirrored centres, are
-//   the mirrored picture.
+//   (testing/harness/raster_reference.h); and its mirror images, drawn about the mirrored
+//   centres, are the mirrored picture.
 // The whole surface is compared, so a write that runs past the end of a row into the next one
 // is seen; each surface is a heap block of its own size, so a write past the last row is seen
 // by AddressSanitizer. The work stays bounded: a slow input is a libFuzzer time-out.
@@ -19,9 +19,9 @@
 #include <cstring>
 #include <memory>
 
-#include "graphics/raster.h"
-#include "graphics/surface.h"
-#include "testing/raster_reference.h"
+#include "graphics/picture/raster.h"
+#include "graphics/picture/surface.h"
+#include "testing/harness/raster_reference.h"
 
 namespace {
 

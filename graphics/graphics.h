@@ -4,7 +4,7 @@
 // shows, and the record of what was drawn on it (drawing.h), which a vector picture shows.
 #pragma once
 
-#include "drawing.h"
+#include "graphics/picture/drawing.h"
 
 namespace graphics {
 struct surface;
@@ -13,6 +13,18 @@ surface& drawing_surface();
 /// The lines and circles drawn on it since it was last cleared (by cleardevice or initgraph),
 /// in the order drawn: what a vector picture of it is made of.
 const drawing& drawn();
+
+/// Where initgraph shows the surface.
+enum class surface_place {
+  window,            ///< in a window on the display it detects, or it fails
+  window_or_memory,  ///< the same, but where no display is set (nor SDL_VIDEODRIVER) in
+                     ///< memory only, without failing, as on SDL's dummy driver: for a run that
+                     ///< writes the picture to a file
+  terminal,          ///< in the terminal the program runs in (see window/terminal/screen.h)
+};
+
+/// Where the next initgraph shows the surface; a window unless said otherwise.
+void show_surface_in(surface_place place);
 }  // namespace graphics
 
 /// Driver selector that asks initgraph to detect the display, and the one mode there is:
@@ -31,9 +43,11 @@ inline constexpr int grWindowError = -4;
 /// Opens the graphics surface. With *gdriver == DETECT the display is detected: an X11 or
 /// Wayland display (DISPLAY or WAYLAND_DISPLAY; X11 when both are set), or the SDL video
 /// driver named in SDL_VIDEODRIVER (its "dummy" driver serves as a display without a window;
-/// keys then come from standard input). On success *gdriver and *gmode name the 640 x 480,
-/// 16-colour mode, the text the program writes appears on the surface as on a console, and
-/// key waits watch the window too. No driver file is loaded: `path` is accepted and not used.
+/// keys then come from standard input); or, as show_surface_in says, the terminal, or memory
+/// alone. On success *gdriver and *gmode name the 640 x 480, 16-colour mode, the text the
+/// program writes appears on the surface as on a console (in a window), and key waits watch
+/// the window too, or draw in the terminal. No driver file is loaded: `path` is accepted and
+/// not used.
 void initgraph(int* gdriver, int* gmode, const char* path);
 
 /// grOk after a successful initgraph, a negative code otherwise.

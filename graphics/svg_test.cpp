@@ -2,7 +2,7 @@
 // drawn by an independent renderer (librsvg) at the surface's size, where it must cover the
 // pixels the raster set for the same operations, give or take a neighbour where the raster
 // chooses between two.
-#include "svg.h"
+#include "graphics/picture/svg.h"
 
 #include <climits>
 #include <cstdio>
@@ -14,9 +14,9 @@
 #include <unistd.h>
 
 #include "graphics.h"
-#include "palette.h"
-#include "surface.h"
-#include "testing/svg_file.h"
+#include "graphics/picture/palette.h"
+#include "graphics/picture/surface.h"
+#include "testing/harness/svg_file.h"
 
 namespace {
 
@@ -94,7 +94,9 @@ TEST(VectorPicture, CoversThePixelsTheRasterSetsWithOneElementForEachOperationTh
 
   const std::string path =
       (std::filesystem::temp_directory_path() / (std::to_string(getpid()) + "-picture.svg")).string();
-  const support::result<void> written = graphics::write_svg(graphics::drawn(), path);
+  support::result<support::output_file> file = support::output_file::open(path);
+  ASSERT_TRUE(file) << file.reason();
+  const support::result<void> written = graphics::write_svg(graphics::drawn(), file.value());
   ASSERT_TRUE(written) << written.reason();
   const harness::svg_outline outline = harness::parse_svg(path);
   const harness::rgb_picture rendering = harness::render_svg(path, graphics::width, graphics::height);

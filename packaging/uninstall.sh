@@ -1,19 +1,11 @@
 #!/bin/sh
-# Removes from PREFIX what `cmake --install BUILD --prefix PREFIX` puts there: the build's
-# install rules are run into a scratch folder, and each file found there is removed from the
-# same place, as is the project's own documentation folder once it is empty. Folders that
-# other programs share (bin, share/man/man1) stay.
+# Removes from PREFIX what `make install` (install.sh) put there: the build's install rules are
+# run into a scratch folder, and each file found there is removed from the same place; then
+# the folders that the install noted as made by it (made-folders, in the project's own
+# documentation folder) are removed where they are empty, and that documentation folder too.
+# Folders that were there before the install (bin, share/man/man1 of /usr/local) stay.
 # Usage: uninstall.sh BUILD PREFIX
-set -eu
-build=$1 prefix=$2
-case $prefix in
-  /*) ;;
-  *) prefix=$(pwd)/$prefix ;;
-esac
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-DESTDIR=$work/stage cmake --install "$build" --prefix "$prefix" > "$work/log" 2>&1 ||
-  { cat "$work/log"; exit 1; }
+. "$(dirname "$0")/stage.sh"
 (cd "$work/stage" && find . ! -type d) | sort > "$work/files"
 removed=0
 while IFS= read -r staged; do
@@ -24,6 +16,13 @@ while IFS= read -r staged; do
     removed=$((removed + 1))
   fi
 done < "$work/files"
-docdir=$(cd "$work/stage" && find . -type d -path '*/share/doc/quindle')
-[ -z "$docdir" ] || [ ! -d "${docdir#.}" ] || rmdir "${docdir#.}" 2>/dev/null || true
+made=
+if [ -f "$docdir/made-folders" ]; then
+  made=$(sort -r "$docdir/made-folders")
+  rm -f "$docdir/made-folders"
+fi
+[ ! -d "$docdir" ] || rmdir "$docdir" 2>/dev/null || true
+printf '%s\n' "$made" | while IFS= read -r folder; do
+  [ -z "$folder" ] || [ ! -d "$folder" ] || rmdir "$folder" 2>/dev/null || true
+done
 [ "$removed" -gt 0 ] || echo "nothing of quindle's was installed in $prefix"

@@ -3,7 +3,7 @@
 #include "console/keyboard.h"
 #include "core/extended.h"
 #include "graphics/graphics.h"
-#include "graphics/surface.h"
+#include "graphics/picture/surface.h"
 #include "plomet/globals.h"
 
 using graphics::to_pixel;

@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "graphics/graphics.h"
-#include "graphics/surface.h"
+#include "graphics/picture/surface.h"
 #include "plomet/globals.h"
 #include "plomet/scene_fixture.h"
 

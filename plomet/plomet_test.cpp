@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -10,15 +12,15 @@
 #include <unistd.h>
 
 #include "core/term_by_term.h"
-#include "graphics/surface.h"
+#include "graphics/picture/surface.h"
 #include "plomet/function.h"
 #include "plomet/globals.h"
-#include "testing/png_file.h"
-#include "testing/process.h"
-#include "testing/pty_session.h"
-#include "testing/raster_reference.h"
-#include "testing/svg_file.h"
-#include "testing/texts.h"
+#include "testing/harness/png_file.h"
+#include "testing/harness/process.h"
+#include "testing/harness/pty_session.h"
+#include "testing/harness/raster_reference.h"
+#include "testing/harness/svg_file.h"
+#include "testing/harness/texts.h"
 
 namespace {
 
@@ -30,9 +32,9 @@ const std::vector<std::string> headless = {"LC_ALL=C", "SDL_VIDEODRIVER=dummy"};
 const std::vector<std::string> no_display = {"LC_ALL=C", "SDL_VIDEODRIVER=", "DISPLAY=",
                                              "WAYLAND_DISPLAY="};
 
-// Reports worked out with the independent exact model (testing/model.py): inside the grid,
-// outside it (extrapolated), and at a negative coordinate, where the exact value is not a
-// number but the point is still interpolated.
+// Reports worked out with the independent exact model (testing/model/model.py): inside the
+// grid, outside it (extrapolated), and at a negative coordinate, where the exact value is not
+// a number but the point is still interpolated.
 struct point_case {
   const char* input;  // the point, then the seven keys
   const char* report;
@@ -68,9 +70,8 @@ TEST(Plomet, TenMillionBlankLinesBeforeThePointDoNotStallTheConsole) {
 TEST(Plomet, WithoutADisplaySaysSoAsksNothingAndEndsWithStatusOne) {
   auto o = run(PLOMET, "1 1\n", no_display);
   EXPECT_EQ(o.out,
-            "Graphics error: no display to open: neither DISPLAY nor WAYLAND_DISPLAY is set "
-            "(xvfb-run gives a virtual X server; SDL_VIDEODRIVER=dummy runs without a display)\n"
-            "Press any key to halt:");
+            "Graphics error: no display to open: neither DISPLAY nor WAYLAND_DISPLAY is set " + harness::way_out +
+                "\nPress any key to halt:");
   EXPECT_EQ(o.status, 1);
   EXPECT_EQ(o.err, "");
 }
@@ -78,9 +79,10 @@ TEST(Plomet, WithoutADisplaySaysSoAsksNothingAndEndsWithStatusOne) {
 TEST(Plomet, ADisplayThatCannotBeOpenedIsNamedWithTheWayOut) {
   // No X server runs on display 65000, nor a Wayland compositor on a socket of that name (in
   // a folder where such sockets are looked for).
+  const std::string cut = std::string(40, 'w') + "...";
   struct {
     std::vector<std::string> env;
-    const char* text;
+    std::string text;
   } cases[] = {
       {{"DISPLAY=:65000", "WAYLAND_DISPLAY="},
        "cannot open the X display \":65000\": is an X server running there?"},
@@ -92,6 +94,27 @@ TEST(Plomet, ADisplayThatCannotBeOpenedIsNamedWithTheWayOut) {
        "compositor running there?"},
       {{"SDL_VIDEODRIVER=x11", "DISPLAY="}, "cannot open the X display: DISPLAY is not set"},
       {{"SDL_VIDEODRIVER=foo"}, "cannot open the display: foo not available"},
+      // The values are outside input like any other, escaped and cut: a line feed or an escape
+      // sequence would break the line or drive the terminal, and a long value would make the
+      // line a page.
+      {{"DISPLAY=:65000\n", "WAYLAND_DISPLAY="},
+       "cannot open the X display \":65000\\x0a\": is an X server running there?"},
+      {{"DISPLAY=\x1b[31m:65000", "WAYLAND_DISPLAY="},
+       "cannot open the X display \"\\x1b[31m:65000\": is an X server running there?"},
+      {{"DISPLAY=" + std::string(200, 'w'), "WAYLAND_DISPLAY="},
+       "cannot open the X display \"" + cut + "\": is an X server running there?"},
+      {{"DISPLAY=", "WAYLAND_DISPLAY=none\n"},
+       "cannot open the Wayland display \"none\\x0a\": is a Wayland compositor running there?"},
+      {{"DISPLAY=", "WAYLAND_DISPLAY=\x1b[31mnone"},
+       "cannot open the Wayland display \"\\x1b[31mnone\": is a Wayland compositor running there?"},
+      {{"DISPLAY=", "WAYLAND_DISPLAY=" + std::string(200, 'w')},
+       "cannot open the Wayland display \"" + cut + "\": is a Wayland compositor running there?"},
+      // Shown in the output's character set, as the rest of the line.
+      {{"DISPLAY=:\xd0\xb6", "WAYLAND_DISPLAY=", "LC_ALL=C.UTF-8"},
+       "cannot open the X display \":\xd0\xb6\": is an X server running there?"},
+      {{"SDL_VIDEODRIVER=foo\n"}, "cannot open the display: foo\\x0a not available"},
+      {{"SDL_VIDEODRIVER=\x1b[31mfoo"}, "cannot open the display: \\x1b[31mfoo not available"},
+      {{"SDL_VIDEODRIVER=" + std::string(200, 'w')}, "cannot open the display: " + cut + " not available"},
   };
   // Where libwayland looks for its default display, wayland-0: nowhere that has one.
   const std::string runtime = std::filesystem::temp_directory_path() / ("runtime-" + std::to_string(getpid()));
@@ -102,9 +125,7 @@ TEST(Plomet, ADisplayThatCannotBeOpenedIsNamedWithTheWayOut) {
     c.env.insert(c.env.end(),
                  {"LC_ALL=C", "SDL_VIDEODRIVER=", "XDG_RUNTIME_DIR=" + runtime, "ASAN_OPTIONS=detect_leaks=0"});
     auto o = run(PLOMET, "1 1\n", c.env);
-    EXPECT_EQ(o.out, std::string("Graphics error: ") + c.text +
-                         " (xvfb-run gives a virtual X server; SDL_VIDEODRIVER=dummy runs without a display)\n"
-                         "Press any key to halt:");
+    EXPECT_EQ(o.out, "Graphics error: " + c.text + " " + harness::way_out + "\nPress any key to halt:");
     EXPECT_EQ(o.status, 1);
     EXPECT_EQ(o.err, "");
   }
@@ -232,6 +253,39 @@ TEST(PlometPicture, IsTheFinishedSurfaceAndTheRunIsOtherwiseTheSame) {
   }
 }
 
+std::string contents(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+TEST(PlometPicture, WhereNoDisplayIsSetARunThatKeepsItsPictureDrawsInMemory) {
+  // The same dialogue and the same files as on SDL's dummy driver, each picture option alone
+  // and both.
+  const std::string input = "1.3 2.7\n1234567";
+  const std::string png = scratch("memory.png"), svg = scratch("memory.svg");
+  const std::string dummy_png = scratch("dummy.png"), dummy_svg = scratch("dummy.svg");
+  const auto dummy = run(PLOMET, input, headless, {"--png", dummy_png, "--svg", dummy_svg});
+  ASSERT_EQ(dummy.status, 0);
+  const std::vector<std::vector<std::string>> asked = {
+      {"--png", png}, {"--svg", svg}, {"--png", png, "--svg", svg}};
+  for (const auto& args : asked) {
+    const auto o = run(PLOMET, input, no_display, args);
+    EXPECT_EQ(o.status, 0) << args[0];
+    EXPECT_EQ(o.out, dummy.out);
+    EXPECT_EQ(o.err, "");
+    if (args[0] == "--png" || args.size() > 2) {
+      EXPECT_EQ(contents(png), contents(dummy_png)) << args[0];
+    }
+    if (args[0] == "--svg" || args.size() > 2) {
+      EXPECT_EQ(contents(svg), contents(dummy_svg)) << args[0];
+    }
+    std::remove(png.c_str());
+    std::remove(svg.c_str());
+  }
+  std::remove(dummy_png.c_str());
+  std::remove(dummy_svg.c_str());
+}
+
 TEST(PlometVectorPicture, CoversThePixelsOfThePictureOfTheSameRunWithOneElementPerOperation) {
   // The elements the scene's operations give, layer by layer, in the palette's colours.
   auto elements = [](bool circle_on_the_surface) {
@@ -283,12 +337,16 @@ TEST(PlometPicture, ThatCannotBeCreatedIsReportedBeforeAnythingIsAskedWithStatus
       {"/nonexistent-directory/scene", "No such file or directory"},
       {std::filesystem::temp_directory_path().string(), "Is a directory"},
       {file + "/scene", "Not a directory"},
+      // A name is shown whole, however long, its controls escaped.
+      {"/nonexistent-directory/a-name-of-more-than-forty-bytes-\t-and-a-tab/scene.png", "No such file or directory"},
   };
   for (const auto& c : cases)
     for (const char* option : {"--png", "--svg"}) {
       auto o = run(PLOMET, "1.3 2.7\n1234567", headless, {option, c.path});
       EXPECT_EQ(o.status, 3) << option << " " << c.path;
-      EXPECT_EQ(o.err, "plomet: cannot write the picture to " + c.path + ": " + c.reason + "\n");
+      std::string shown = c.path;
+      if (const std::size_t tab = shown.find('\t'); tab != std::string::npos) shown.replace(tab, 1, "\\x09");
+      EXPECT_EQ(o.err, "plomet: cannot write the picture to " + shown + ": " + c.reason + "\n");
       EXPECT_EQ(o.out, "") << "nothing asked";
     }
   std::remove(file.c_str());
@@ -334,7 +392,7 @@ TEST(PlometPicture, ThatCannotBeWrittenLeavesTheTerminalAsItWas) {
 TEST(PlometPicture, OnAFullDiskKeepsTheOldFilesAndLeavesNothingBeside) {
   // A tmpfs of 256 KiB, mounted in a mount namespace of its own, so that nobody else sees it
   // and it goes with the shell; filled before plomet runs.
-  auto can = run("/usr/bin/unshare", "", {}, {"--mount", "--propagation", "private", "/bin/true"});
+  auto can = run("/usr/bin/unshare", "", {}, harness::in_mount_namespace({"/bin/true"}));
   if (can.status != 0) GTEST_SKIP() << "no mount namespace here: " << can.err;
   std::string folder = scratch("full-XXXXXX");
   ASSERT_NE(mkdtemp(folder.data()), nullptr);
@@ -345,7 +403,7 @@ TEST(PlometPicture, OnAFullDiskKeepsTheOldFilesAndLeavesNothingBeside) {
       "\"$1\" --png \"$0/scene.png\" --svg \"$0/scene.svg\" > /dev/null\n"
       "echo status $?; ls -A \"$0\"; cat \"$0/scene.png\" \"$0/scene.svg\" | head -c 64\n";
   auto o = run("/usr/bin/unshare", "1.3 2.7\n1234567", headless,
-               {"--mount", "--propagation", "private", "/bin/sh", "-c", script, folder, PLOMET});
+               harness::in_mount_namespace({"/bin/sh", "-c", script, folder, PLOMET}));
   std::filesystem::remove(folder);
   if (o.out == "cannot mount\n") GTEST_SKIP() << o.err;
   EXPECT_EQ(o.out, "status 3\nfill\nscene.png\nscene.svg\nold pngold svg");

@@ -20,7 +20,7 @@ class answering_keys final : public console::key_source {
   }
   int descriptor() const override { return -1; }
   int poll_interval_ms() const override { return -1; }
-  console::pumped pump() override { return console::pumped::key; }
+  support::key_news pump() override { return support::key_news::key; }
   bool delivers_keys() const override { return true; }
   const char* lost_message() const override { return ""; }
 

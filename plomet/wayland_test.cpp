@@ -17,11 +17,13 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include "testing/fake_compositor.h"
-#include "testing/process.h"
-#include "testing/pty_session.h"
-#include "testing/scene_probes.h"
-#include "testing/weston.h"
+#include "testing/harness/fake_compositor.h"
+#include "testing/harness/process.h"
+#include "testing/harness/pty_session.h"
+#include "testing/harness/scene_probes.h"
+#include "testing/harness/texts.h"
+#include "testing/harness/weston.h"
+#include "testing/harness/window_keys.h"
 
 namespace {
 
@@ -147,20 +149,42 @@ TEST_F(PlometOnWayland, ShowsTheReportThenOneLayerPerKeyPressInTheWindow) {
   EXPECT_TRUE(harness::same_mode(session->mode(), session->initial_mode()));
 }
 
-TEST_F(PlometOnWayland, KeysFromTheTerminalCountAsWell) {
-  press();
-  press();
-  EXPECT_TRUE(pixel_becomes(220, 310, 0xAA00AA));
-  session->type("abc");
-  EXPECT_TRUE(pixel_becomes(175, 291, 0xFFFF55));
-  session->type("d");
+// Keys in the window and at the terminal, modifiers alone, keys held down, after the first
+// layer: each counted as the table says.
+class PlometOnWaylandKeys : public WaylandSession, public testing::TestWithParam<harness::key_case> {
+ protected:
+  void SetUp() override { start(1); }
+};
+
+TEST_P(PlometOnWaylandKeys, CountAsKeyPressesOfTheSceneAsATableSays) {
+  const harness::key_case& c = GetParam();
+  for (const harness::key_step& step : c.steps) {
+    switch (step.how) {
+      case harness::key_step::window:
+        ASSERT_TRUE(x().press_key(w->output(), step.key.c_str())) << "no key gives " << step.key;
+        break;
+      case harness::key_step::held:
+        ASSERT_TRUE(x().hold_key(w->output(), step.key.c_str(), harness::held_ms)) << "no key gives " << step.key;
+        break;
+      case harness::key_step::terminal:
+        session->type(step.key);
+        break;
+    }
+  }
+  EXPECT_TRUE(harness::shows_layers(
+      c, 1, [&](const harness::probe& p) { return pixel(p.x, p.y) == p.rgb; },
+      [&](auto condition, int ms) { return session->eventually(condition, ms); }));
+  session->type(std::string(static_cast<std::size_t>(6 - c.counted), 'k'));
   EXPECT_EQ(session->wait_end(), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Keys, PlometOnWaylandKeys, testing::ValuesIn(harness::key_cases),
+                         [](const auto& c) { return std::string(c.param.name); });
 
 TEST_F(PlometOnWayland, AWaitCostsNothingWhileIdle) {
   // Settled (the last picture's replies in), then a second of nothing: polling every 10 ms
   // would wake it a hundred times.
-  ASSERT_TRUE(session->still_running_after(300));
+  ASSERT_TRUE(session->settles()) << "it never stops waking";
   EXPECT_LE(session->wake_ups_over(1000), 5) << "woken while nothing happened";
   press();
   EXPECT_TRUE(pixel_becomes(200, 335, 0x00AA00)) << "and the next key is still seen";
@@ -275,8 +299,7 @@ TEST_P(PlometAtASocketThatIsNotACompositor, SaysSoAndEnds) {
   EXPECT_EQ(o.status, 1) << o.err;
   // The number of the object the compositor refused is the client's own business.
   EXPECT_EQ(std::regex_replace(o.out, std::regex("@[0-9]+:"), "@N:"), std::string("Graphics error: cannot open the Wayland display \"wayland-fake\": ") + GetParam().detail +
-                       " (xvfb-run gives a virtual X server; SDL_VIDEODRIVER=dummy runs without a display)\n"
-                       "Press any key to halt:");
+                       " " + harness::way_out + "\nPress any key to halt:");
   EXPECT_EQ(o.err, "");
   EXPECT_LT(took, std::chrono::seconds(5));
 }
@@ -297,6 +320,61 @@ INSTANTIATE_TEST_SUITE_P(
                          "this compositor makes no surfaces"}),
     kind_name);
 
+// A compositor that tells a new toplevel the bounds to fit (the output less its top bar) only
+// through xdg_wm_base of version 4, while libdecor binds its own at version 2 for the toplevel
+// it makes: the window is sized for the bounds all the same, with libdecor's title bar round
+// it, at the largest whole scale that fits there; so the compositor does not find it almost
+// as large as the desktop and maximise it. Whatever else the program made to be told the
+// bounds never shows. The compositor keeps the minimum size in the surface's terms, as GNOME's
+// does, which makes a minimum that comes with the first buffer too tall by the title bar: the
+// window still opens at the picture's size, and its minimum is the framed picture.
+TEST(PlometOnADesktopWithATopBar, SizesTheWindowForTheBoundsAndIsNotMaximised) {
+  using harness::fake_compositor;
+  fake_compositor desktop(fake_compositor::kind::desktop);
+  ASSERT_TRUE(desktop.ok());
+  std::vector<std::string> env = {"LC_ALL=C", "DISPLAY=", "SDL_VIDEODRIVER=", "ASAN_OPTIONS=detect_leaks=0"};
+  for (const std::string& e : desktop.client_environment()) env.push_back(e);
+  pty_session session(PLOMET, {}, env);
+  ASSERT_TRUE(session.wait_for("x=")) << session.output();
+  session.type("1.3\r2.7\r");
+  ASSERT_TRUE(session.wait_for("p=0.000203%")) << session.output();
+
+  std::vector<std::string> toplevels;
+  std::string shown;
+  ASSERT_TRUE(session.eventually([&] {
+    toplevels = desktop.toplevels();
+    const auto it = std::find_if(toplevels.begin(), toplevels.end(),
+                                 [](const std::string& t) { return t.find("buffer") != std::string::npos; });
+    shown = it == toplevels.end() ? "" : *it;
+    return !shown.empty();
+  })) << "no window shown";
+  session.settles();
+  toplevels = desktop.toplevels();
+  int version = 0, bw = 0, bh = 0, ww = 0, wh = 0, mw = 0, mh = 0;
+  char state[16] = {};
+  const auto shown_ones = std::count_if(toplevels.begin(), toplevels.end(), [&](const std::string& t) {
+    return std::sscanf(t.c_str(), "version %d, buffer %dx%d, window %dx%d, %15[a-z], minimum %dx%d", &version, &bw,
+                       &bh, &ww, &wh, state, &mw, &mh) == 8;
+  });
+  ASSERT_EQ(shown_ones, 1) << testing::PrintToString(toplevels);
+  EXPECT_STREQ(state, "floating") << testing::PrintToString(toplevels);
+  // The window's geometry is the picture and the title bar above it; that fits the bounds at
+  // the picture's scale, and would not at the next.
+  const int title = wh - bh, scale = bw / 640;
+  EXPECT_EQ(ww, bw);
+  EXPECT_EQ(bw, 640 * scale);
+  EXPECT_EQ(bh, 480 * scale);
+  EXPECT_LE(wh, fake_compositor::bounds_height);
+  EXPECT_GT(480 * (scale + 1) + title, fake_compositor::bounds_height) << "room for scale " << scale + 1;
+  EXPECT_EQ(mw, 640);
+  EXPECT_EQ(mh, 480 + title);
+  for (int k = 0; k < 7; ++k) {
+    ASSERT_TRUE(session.wait_key_mode()) << session.output();
+    session.type("q");
+  }
+  EXPECT_EQ(session.wait_end(), 0) << session.output();
+}
+
 // Without XDG_RUNTIME_DIR libwayland cannot find the socket, and would say only that the
 // variable is invalid, on standard error: the message names it instead, and nothing else is
 // said.
@@ -306,8 +384,8 @@ TEST(PlometWithoutARuntimeFolder, NamesTheVariable) {
   EXPECT_EQ(o.status, 1);
   EXPECT_EQ(o.out,
             "Graphics error: cannot open the Wayland display \"wayland-1\": its socket is looked for in the folder "
-            "XDG_RUNTIME_DIR names, and XDG_RUNTIME_DIR is not set (xvfb-run gives a virtual X server; "
-            "SDL_VIDEODRIVER=dummy runs without a display)\nPress any key to halt:");
+            "XDG_RUNTIME_DIR names, and XDG_RUNTIME_DIR is not set " + harness::way_out +
+                "\nPress any key to halt:");
   EXPECT_EQ(o.err, "");
 }
 

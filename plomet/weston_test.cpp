@@ -14,9 +14,9 @@
 
 #include <gtest/gtest.h>
 
-#include "testing/pty_session.h"
-#include "testing/scene_probes.h"
-#include "testing/weston.h"
+#include "testing/harness/pty_session.h"
+#include "testing/harness/scene_probes.h"
+#include "testing/harness/weston.h"
 
 namespace {
 
@@ -55,7 +55,7 @@ struct plomet_on_weston {
       const std::vector<std::uint32_t> s = screen();
       return std::count(s.begin(), s.end(), 0u) > 50000;
     })) << "no window on the screen";
-    session->still_running_after(300);  // settled where it goes, at its size
+    ASSERT_TRUE(session->settles()) << "it never stops waking";  // settled where it goes, at its size
     desktop->x().press_key(desktop->output(), "space");
   }
 

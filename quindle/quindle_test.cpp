@@ -9,8 +9,8 @@
 #include <gtest/gtest.h>
 
 #include "quindle/function.h"
-#include "testing/process.h"
-#include "testing/texts.h"
+#include "testing/harness/process.h"
+#include "testing/harness/texts.h"
 
 namespace {
 
@@ -21,23 +21,26 @@ using harness::prompt_utf8;
 using harness::repeated;
 
 // The rest of the output, worked out with an independent exact model of the arithmetic
-// (testing/model.py) rather than taken from the program.
+// (testing/model/model.py) rather than taken from the program.
 struct point_case {
+  const char* name;
   const char* input;
   const char* report;
 };
 
+const char* const report_at_1_3_2_7 =
+    "x=\ny=\n\nYtochn=56.000202\nResultation :)\n\n"
+    "kol_razb=4   y~56.63126\np=1.126885%\n\n"
+    "kol_razb=5   y~56.000202\np=-0%\n\n"
+    "kol_razb=6   y~56.000217\np=2.724774e-05%\n\n"
+    "kol_razb=7   y~56.000202\np=-0%\n\n"
+    "kol_razb=8   y~56.000206\np=6.811935e-06%\n\n"
+    "kol_razb=9   y~56.000195\np=1.362387e-05%\n\n"
+    "kol_razb=10   y~56.000202\np=-0%\n\n";
+
 const point_case points[] = {
-    {"1.3\n2.7\n",
-     "x=\ny=\n\nYtochn=56.000202\nResultation :)\n\n"
-     "kol_razb=4   y~56.63126\np=1.126885%\n\n"
-     "kol_razb=5   y~56.000202\np=-0%\n\n"
-     "kol_razb=6   y~56.000217\np=2.724774e-05%\n\n"
-     "kol_razb=7   y~56.000202\np=-0%\n\n"
-     "kol_razb=8   y~56.000206\np=6.811935e-06%\n\n"
-     "kol_razb=9   y~56.000195\np=1.362387e-05%\n\n"
-     "kol_razb=10   y~56.000202\np=-0%\n\n"},
-    {"-2 0.5\n",
+    {"OnALineEach", "1.3\n2.7\n", report_at_1_3_2_7},
+    {"OnOneLine", "-2 0.5\n",
      "x=\ny=\n\nYtochn=16.0625\nResultation :)\n\n"
      "kol_razb=4   y~-149.687531\np=1031.90686%\n\n"
      "kol_razb=5   y~16.0625\np=-0%\n\n"
@@ -46,7 +49,7 @@ const point_case points[] = {
      "kol_razb=8   y~16.0625\np=-0%\n\n"
      "kol_razb=9   y~16.041225\np=0.132449%\n\n"
      "kol_razb=10   y~16.0625\np=-0%\n\n"},
-    {"  7\n\n 1e-3\n",
+    {"AfterBlankLines", "  7\n\n 1e-3\n",
      "x=\ny=\n\nYtochn=2401\nResultation :)\n\n"
      "kol_razb=4   y~1812.355469\np=24.51664%\n\n"
      "kol_razb=5   y~2401\np=-0%\n\n"
@@ -55,24 +58,41 @@ const point_case points[] = {
      "kol_razb=8   y~2401\np=-0%\n\n"
      "kol_razb=9   y~2400.925781\np=0.003091%\n\n"
      "kol_razb=10   y~2401\np=-0%\n\n"},
+    // Line ends of CR LF through a pipe, as a file from another system has them (a terminal
+    // turns Enter's CR into LF before the program reads it).
+    {"CrLfLineEnds", "1.3\r\n2.7\r\n", report_at_1_3_2_7},
 };
 
-TEST(Quindle, WritesCodePage866InTheCLocale) {
-  for (const auto& c : points) {
-    auto o = run(QUINDLE, c.input, {"LC_ALL=C"});
-    EXPECT_EQ(o.out, prompt_cp866 + c.report) << c.input;
-    EXPECT_EQ(o.err, "");
-    EXPECT_EQ(o.status, 0);
-  }
+// The prompt in each character set: code page 866 as it is in the C locale through a pipe,
+// UTF-8 in a UTF-8 locale.
+struct locale_case {
+  const char* name;
+  const char* locale;
+  const std::string& prompt;
+};
+
+const locale_case locales[] = {
+    {"CodePage866InTheCLocale", "LC_ALL=C", prompt_cp866},
+    {"Utf8InAUtf8Locale", "LC_ALL=C.UTF-8", prompt_utf8},
+};
+
+void PrintTo(const point_case& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const locale_case& c, std::ostream* os) { *os << c.name; }
+
+class QuindleReport : public testing::TestWithParam<std::tuple<locale_case, point_case>> {};
+
+TEST_P(QuindleReport, IsWrittenWholeInTheLocalesCharacterSet) {
+  const auto& [l, c] = GetParam();
+  auto o = run(QUINDLE, c.input, {l.locale});
+  EXPECT_EQ(o.out, l.prompt + c.report);
+  EXPECT_EQ(o.err, "");
+  EXPECT_EQ(o.status, 0);
 }
 
-TEST(Quindle, WritesUtf8InAUtf8Locale) {
-  for (const auto& c : points) {
-    auto o = run(QUINDLE, c.input, {"LC_ALL=C.UTF-8"});
-    EXPECT_EQ(o.out, prompt_utf8 + c.report) << c.input;
-    EXPECT_EQ(o.status, 0);
-  }
-}
+INSTANTIATE_TEST_SUITE_P(Points, QuindleReport, testing::Combine(testing::ValuesIn(locales), testing::ValuesIn(points)),
+                         [](const auto& c) {
+                           return std::string(std::get<0>(c.param).name) + std::get<1>(c.param).name;
+                         });
 
 // A locale whose decimal separator is a comma, built for the test (no such locale need be
 // installed): the program reads the point as the separator in it all the same.
