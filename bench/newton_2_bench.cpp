@@ -1,8 +1,8 @@
 // The cost of one interpolation at every K from 4 to 10, and of quindle's seven grids with their
 // sampling, for each build of newton_2 and for the formula written out term by term, the
-// yardstick; and the floor of the complete table at K = 10, in two parts. Run with
-// --benchmark_enable_random_interleaving and repetitions, so that every version meets the same
-// state of the machine, and compare the medians as ratios.
+// yardstick; quindle's sampling alone; and the floor of the complete table at K = 10, in two
+// parts. Run with --benchmark_enable_random_interleaving and repetitions, so that every
+// version meets the same state of the machine, and compare the medians as ratios.
 #include <array>
 #include <random>
 #include <utility>
@@ -76,6 +76,15 @@ void BM_convergence(benchmark::State& state, interpolation newton_2) {
       benchmark::DoNotOptimize(newton_2(point[0], point[1], 0, 0, 5.0f / K, 5.0f / K, nodes, nodes));
     }
   }
+}
+
+// quindle's sampling of its seven grids alone, the part of BM_convergence that is not newton_2.
+void BM_sampling(benchmark::State& state) {
+  for (auto _ : state)
+    for (float k = 3.0f; k <= 9.0f; k = k + 1.0f) {
+      sample(k, power);
+      benchmark::ClobberMemory();
+    }
 }
 
 // The floor of the complete table at K = 10 is the time of its stores. Its 3,025 floats go out
@@ -228,6 +237,7 @@ BENCHMARK_CAPTURE(BM_convergence, chosen, core::newton_2);
 BENCHMARK_CAPTURE(BM_convergence, sse2, core::newton_2_sse2);
 BENCHMARK_CAPTURE(BM_convergence, avx2, core::newton_2_avx2);
 BENCHMARK_CAPTURE(BM_convergence, yardstick, core::term_by_term);
+BENCHMARK(BM_sampling);
 BENCHMARK_CAPTURE(BM_floor_table, sse2, floor_of_table_sse2);
 BENCHMARK_CAPTURE(BM_floor_table, avx2, floor_of_table_avx2);
 BENCHMARK_CAPTURE(BM_floor_stores, sse2_strips, floor_of_stores_sse2);
