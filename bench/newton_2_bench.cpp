@@ -1,10 +1,11 @@
 // The cost of one interpolation at every K from 4 to 10, and of quindle's seven grids with their
 // sampling, for each build of newton_2 and for the formula written out term by term, the
-// yardstick; and the floor of the complete table at K = 10, in two parts. Run with
-// --benchmark_enable_random_interleaving and repetitions, so that every version meets the same
-// state of the machine, and compare the medians as ratios.
+// yardstick; quindle's sampling alone; and the floor of the complete table at K = 10, in two
+// parts. Run with --benchmark_enable_random_interleaving and repetitions, so that every
+// version meets the same state of the machine, and compare the medians as ratios.
 #include <array>
 #include <random>
+#include <utility>
 
 #include <benchmark/benchmark.h>
 
@@ -77,14 +78,33 @@ void BM_convergence(benchmark::State& state, interpolation newton_2) {
   }
 }
 
-// The floor of the complete table at K = 10: its 3,025 floats stored and its 2,925
-// subtractions, V floats at a time, and nothing else. The differences along x are 45 per group
-// of V columns of the grid (two groups for V = 8, three for V = 4, the last group the last V
-// columns), made in registers as they are in the table, and as many of them stored as block 0
-// has vectors, 10 rows of ceil(55 / V) (the turning of vectors on their side that puts them
-// there is left out; of the rest only the last is stored, which depends on all of them). Then
-// each strip of V pairs: its 10 rows of block 0 loaded, and the 45 rows of the blocks above
-// made in registers, each the next row minus this one, and stored.
+// quindle's sampling of its seven grids alone, the part of BM_convergence that is not newton_2.
+void BM_sampling(benchmark::State& state) {
+  for (auto _ : state)
+    for (float k = 3.0f; k <= 9.0f; k = k + 1.0f) {
+      sample(k, power);
+      benchmark::ClobberMemory();
+    }
+}
+
+// The floor of the complete table at K = 10 is the time of its stores. Its 3,025 floats go out
+// as 385 vectors of 8 (AVX2) or 770 of 4 (SSE2): 55 rows of a row of pairs, 7 or 14 vectors
+// each. BM_floor_stores stores just those vectors, in the order the passes store them (strip by
+// strip, each store a row of 224 bytes past the last, so on a new 64-byte line) and in line
+// order (each store next to the last, two or four to a line). On the processor this was
+// measured on (a Zen 3 under KVM) both orders take the same time, one vector a cycle whatever
+// its width, so that the floor is the count of the vectors; a processor that retires two
+// stores a cycle in line order only would show it here as a ratio of about 1/2 between the
+// orders.
+//
+// BM_floor_table adds the subtractions and loads to those stores: its differences along x are
+// 45 per group of V columns of the grid (two groups for V = 8, three for V = 4, the last group
+// the last V columns), made in registers as they are in the table, and as many of them stored
+// as block 0 has vectors, 10 rows of ceil(55 / V) (the turning of vectors on their side that
+// puts them there is left out; of the rest only the last is stored, which depends on all of
+// them). Then each strip of V pairs: its 10 rows of block 0 loaded, and the 45 rows of the
+// blocks above made in registers, each the next row minus this one, and stored. It comes to
+// the time of the stores alone: the subtractions fit beside them.
 constexpr int kNodes = grid_size, kPairs = kNodes * (kNodes + 1) / 2, kRow = (kPairs + 7) / 8 * 8;
 
 template <int V>
@@ -139,6 +159,26 @@ template <int V>
 __attribute__((target("avx2"))) void floor_of_table_avx2(float* table) { floor_of_table<8>(table); }
 void floor_of_table_sse2(float* table) { floor_of_table<4>(table); }
 
+// The table's vectors stored and nothing else: row r of the strip of pairs from V * t at
+// table + r * kRow + V * t, strip after strip or row after row.
+template <int V, bool line_order, int... n>
+[[gnu::always_inline]] inline void floor_of_stores(float* table, std::integer_sequence<int, n...>) {
+  using vec = typename lanes<V>::vec;
+  constexpr int strips = (kPairs + V - 1) / V;
+  vec v{};
+  asm("" : "+x"(v));
+  constexpr auto at = [](int k) { return line_order ? k / strips * kRow + k % strips * V : k % kPairs * kRow + k / kPairs * V; };
+  (__builtin_memcpy(table + at(n), &v, sizeof v), ...);
+}
+template <int V, bool line_order>
+void floor_of_stores(float* table) {
+  floor_of_stores<V, line_order>(table, std::make_integer_sequence<int, kPairs * ((kPairs + V - 1) / V)>());
+}
+__attribute__((target("avx2"))) void floor_of_stores_avx2(float* table) { floor_of_stores<8, false>(table); }
+__attribute__((target("avx2"))) void floor_of_stores_avx2_lines(float* table) { floor_of_stores<8, true>(table); }
+void floor_of_stores_sse2(float* table) { floor_of_stores<4, false>(table); }
+void floor_of_stores_sse2_lines(float* table) { floor_of_stores<4, true>(table); }
+
 // The floor of the sum at K = 10: the 54 products F(P, Q, i, j) made one factor at a time and
 // rounded to a float at every step, each factor formed in `real` (a double, as the build does
 // for most points, or the extended format), and the 54 terms of the 9 orders of the sum, on
@@ -162,13 +202,16 @@ float floor_of_sum(const float (&entry)[kNodes][kNodes], float P, float Q) {
 alignas(64) float table[kRow * (kPairs + 1)];
 
 void BM_floor_table(benchmark::State& state, void (*floor)(float*)) {
-  if (!runs_here(state, floor == floor_of_table_avx2)) return;
+  if (!runs_here(state, floor == floor_of_table_avx2 || floor == floor_of_stores_avx2 || floor == floor_of_stores_avx2_lines))
+    return;
   sample(9.0f, power);
   for (auto _ : state) {
     floor(table);
     benchmark::ClobberMemory();
   }
 }
+
+void BM_floor_stores(benchmark::State& state, void (*floor)(float*)) { BM_floor_table(state, floor); }
 
 template <class real>
 void BM_floor_sum(benchmark::State& state) {
@@ -194,8 +237,13 @@ BENCHMARK_CAPTURE(BM_convergence, chosen, core::newton_2);
 BENCHMARK_CAPTURE(BM_convergence, sse2, core::newton_2_sse2);
 BENCHMARK_CAPTURE(BM_convergence, avx2, core::newton_2_avx2);
 BENCHMARK_CAPTURE(BM_convergence, yardstick, core::term_by_term);
+BENCHMARK(BM_sampling);
 BENCHMARK_CAPTURE(BM_floor_table, sse2, floor_of_table_sse2);
 BENCHMARK_CAPTURE(BM_floor_table, avx2, floor_of_table_avx2);
+BENCHMARK_CAPTURE(BM_floor_stores, sse2_strips, floor_of_stores_sse2);
+BENCHMARK_CAPTURE(BM_floor_stores, sse2_lines, floor_of_stores_sse2_lines);
+BENCHMARK_CAPTURE(BM_floor_stores, avx2_strips, floor_of_stores_avx2);
+BENCHMARK_CAPTURE(BM_floor_stores, avx2_lines, floor_of_stores_avx2_lines);
 BENCHMARK_TEMPLATE(BM_floor_sum, double);
 BENCHMARK_TEMPLATE(BM_floor_sum, ext);
 
