@@ -18,8 +18,8 @@ set -u
 file=$1
 shift
 work=$(mktemp -d)
-socket="example-$$"
-tm() { tmux -L "$socket" -f /dev/null "$@"; }
+socket="$work/tmux"  # the server's socket in the scratch folder, gone with it
+tm() { tmux -S "$socket" -f /dev/null "$@"; }
 trap 'tm kill-server 2>/dev/null; rm -rf "$work"' EXIT
 mkdir "$work/bin"
 for program; do ln -s "$(cd "$(dirname "$program")" && pwd)/$(basename "$program")" "$work/bin/"; done

@@ -8,8 +8,8 @@
 set -u
 program=$1 keys=$2 stop=${3:-ctrl-z}
 work=$(mktemp -d)
-socket="suspend-$$"
-tm() { tmux -L "$socket" -f /dev/null "$@"; }
+socket="$work/tmux"  # the server's socket in the scratch folder, gone with it
+tm() { tmux -S "$socket" -f /dev/null "$@"; }
 cleanup() { tm kill-server 2>/dev/null; rm -rf "$work"; }
 trap cleanup EXIT
 . "$(dirname "$0")/../harness/checks.sh"

@@ -110,13 +110,13 @@ enter() { bash "$work/enter" "$@"; }
 # typed, for at most SECONDS; its status in $status, none when it did not end, and the screen
 # in NAME.screen: at_terminal NAME FILE SECONDS.
 at_terminal() {
-  local socket=setup-check-$$ mark=$work/$1.status
+  local socket=$work/tmux mark=$work/$1.status
   rm -f "$mark"
-  tmux -L "$socket" -f /dev/null new-session -d -s t -x 80 -y 24 \
+  tmux -S "$socket" -f /dev/null new-session -d -s t -x 80 -y 24 \
     "bash $work/enter $root root 'sh $2'; echo \$? > $mark"
   for _ in $(seq "$3"); do [ -e "$mark" ] && break; sleep 1; done
-  tmux -L "$socket" capture-pane -p -t t > "$work/$1.screen" 2>/dev/null
-  tmux -L "$socket" kill-server 2>/dev/null
+  tmux -S "$socket" capture-pane -p -t t > "$work/$1.screen" 2>/dev/null
+  tmux -S "$socket" kill-server 2>/dev/null
   status=$(cat "$mark" 2>/dev/null || echo none)
 }
 # A fresh copy of the base system: fresh NAME. Sets $root.
