@@ -106,10 +106,20 @@ pid_t launch(std::vector<std::string> args, const std::string& host, std::string
   return pid;
 }
 
+// Asked to end first: an X server that ends on SIGTERM removes its socket in /tmp/.X11-unix and
+// its lock file, which SIGKILL leaves behind. One that has not ended within 5 s is killed.
 void end(pid_t& pid) {
   if (pid <= 0) return;
-  kill(pid, SIGKILL);
-  waitpid(pid, nullptr, 0);
+  kill(pid, SIGTERM);
+  bool ended = false;
+  for (int waited = 0; waited < 500 && !ended; ++waited) {
+    ended = waitpid(pid, nullptr, WNOHANG) != 0;
+    if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  if (!ended) {
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+  }
   pid = -1;
 }
 
