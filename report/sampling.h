@@ -2,6 +2,7 @@
 // square grid from the origin, K x K nodes of spacing 5/K.
 #pragma once
 
+#include <array>
 #include <utility>
 
 #include "core/extended.h"
@@ -9,21 +10,15 @@
 
 namespace sampling {
 
-// The nodes of a grid of K x K: z[i][j] = z[j][i] = t[i] + t[j], rounded once. The extended
-// terms are read from memory one by one only where they must be: a load of the extended
-// format takes several cycles, against one for a copy between registers of the x87 stack.
-// So the columns j are taken in blocks of `block` terms held on the stack, and each row i
-// adds its term to each of them, register to register; the stack has room for the block, the
+// The nodes of a grid of K x K from the terms t of its node coordinates: z[i][j] = z[j][i] =
+// t[i] + t[j], rounded once. A load of the extended format takes several cycles, against one
+// for a copy between registers of the x87 stack, so each term is loaded as few times as may
+// be: the columns j are taken in blocks of `block` terms held on the stack, and each row i
+// adds its term to each of them, register to register. The stack has room for the block, the
 // row's term and the sum.
-template <int K, class term>
-[[gnu::always_inline]] inline void nodes(float h_, term power) {
+template <int K>
+void nodes(const ext* t) {
   constexpr int block = 5;
-  ext t[K];
-  float i = 0.0f;
-  for (int n = 0; n < K; ++n, i = i + 1.0f) {
-    const float x__ = i * h_;
-    t[n] = power(x__);
-  }
 #pragma GCC unroll 10
   for (int j0 = 0; j0 < K; j0 += block) {
     ext b[block];
@@ -45,19 +40,28 @@ template <int K, class term>
   }
 }
 
+// nodes<K> for K = 1 .. grid_size, at K - 1.
+constexpr auto nodes_of_size = []<int... K>(std::integer_sequence<int, K...>) {
+  return std::array{&nodes<K + 1>...};
+}(std::make_integer_sequence<int, core::grid_size>());
+
 }  // namespace sampling
 
 /// Samples the test function f_(x, y) = power(x) + power(y), rounded once, on the first
-/// (k + 1) x (k + 1) nodes of the grid z, spacing 5 / (k + 1) from the origin, for a whole k
-/// from 0 to grid_size - 1: z[i][j] is f_(i * h_, j * h_), the node indices counted as floats.
-/// Both coordinates run over the same nodes and the extended sum commutes, so the term of
-/// each node coordinate is computed once and z[j][i] is z[i][j], the same bits. (A template,
-/// so that the term is inlined.)
+/// (k + 1) x (k + 1) nodes of the grid z, spacing 5 / (k + 1) from the origin: z[i][j] is
+/// f_(i * h_, j * h_), the node indices counted as floats. Both coordinates run over the same
+/// nodes and the extended sum commutes, so the term of each node coordinate is computed once
+/// and z[j][i] is z[i][j], the same bits. Requires 0 <= k < grid_size. (A template, so that
+/// the term is inlined.)
 template <class term>
 void sample(float k, term power) {
   const float extent = 5.0f;
   const float h_ = static_cast<float>(extent / (static_cast<ext>(k) + 1));
-  [&]<int... K>(std::integer_sequence<int, K...>) {
-    ((k + 1.0f == static_cast<float>(K + 1) ? sampling::nodes<K + 1>(h_, power) : void()), ...);
-  }(std::make_integer_sequence<int, core::grid_size>());
+  ext t[core::grid_size];
+  int K = 0;
+  for (float i = 0.0f; i <= k; i = i + 1.0f) {
+    const float x__ = i * h_;
+    t[K++] = power(x__);
+  }
+  if (K > 0) sampling::nodes_of_size[K - 1](t);
 }
