@@ -10,12 +10,13 @@
 
 namespace sampling {
 
-// The nodes of a grid of K x K from the terms t of its node coordinates: z[i][j] = z[j][i] =
-// t[i] + t[j], rounded once. A load of the extended format takes several cycles, against one
-// for a copy between registers of the x87 stack, so each term is loaded as few times as may
-// be: the columns j are taken in blocks of `block` terms held on the stack, and each row i
-// adds its term to each of them, register to register. The stack has room for the block, the
-// row's term and the sum.
+// The nodes of a grid of K x K from the terms t of its node coordinates: z[i][j] = t[i] + t[j],
+// rounded once. A load of the extended format takes several cycles, against one for a copy
+// between registers of the x87 stack, so each term is loaded as few times as may be: the
+// columns j are taken in blocks of `block` terms held on the stack, and each row i adds its
+// term to each of them, register to register (the stack has room for the block, the row's
+// term and the sum). The rows are filled in order, so that their floats are stored as whole
+// vectors; z[j][i] is then made as t[j] + t[i], the same sum and so the same bits as z[i][j].
 template <int K>
 void nodes(const ext* t) {
   constexpr int block = 5;
@@ -25,17 +26,11 @@ void nodes(const ext* t) {
 #pragma GCC unroll 10
     for (int q = 0; q < block; ++q) b[q] = j0 + q < K ? t[j0 + q] : 0;
 #pragma GCC unroll 10
-    for (int r = 0; r < j0 + block; ++r) {
-      if (r >= K) break;
-      const ext a = t[r];
+    for (int i = 0; i < K; ++i) {
+      const ext a = t[i];
 #pragma GCC unroll 10
-      for (int q = 0; q < block; ++q) {
-        const int c = j0 + q;
-        if (c < r || c >= K) continue;
-        const float v = static_cast<float>(a + b[q]);
-        z[r][c] = v;
-        z[c][r] = v;
-      }
+      for (int q = 0; q < block; ++q)
+        if (j0 + q < K) z[i][j0 + q] = static_cast<float>(a + b[q]);
     }
   }
 }
