@@ -77,6 +77,8 @@ void store(float* p, vec v) { std::memcpy(p, &v, sizeof v); }
 // the M orders at node 0, then the M - 1 at node 1, and so on (order a exists at the nodes
 // i < M - a). The differences the sum reads, those at node 0, are the first M pairs: pair a.
 constexpr int pairs(int M) { return M * (M + 1) / 2; }
+// Strips of V pairs in a row of M nodes along x, the last padded.
+constexpr int strips(int M) { return (pairs(M) + V - 1) / V; }
 constexpr int node_start(int i, int M) { return i * M - i * (i - 1) / 2; }  // pairs before node i
 constexpr int pair(int a, int i, int M) { return node_start(i, M) + a; }
 
@@ -97,16 +99,15 @@ constexpr std::ptrdiff_t block_row(std::ptrdiff_t b, std::ptrdiff_t Nc) { return
 // padding of those rows in every block.
 template <int M, int first_row>
 void along_x(float* block0, int c) {
-  constexpr int strip_count = (pairs(M) + V - 1) / V;
   float* const column = block0 + c * row_floats;
-  vec pair_[strip_count * V];
+  vec pair_[strips(M) * V];
   auto store_strip = [&](int p) {  // pairs p..p+V-1
     vec r[V];
     for (int q = 0; q < V; ++q) r[q] = pair_[p + q];
     transpose(r);
     for (int q = first_row; q < V; ++q) store(column + q * row_floats + p, r[q]);
   };
-  for (int p = pairs(M); p < strip_count * V; ++p) pair_[p] = vec{};
+  for (int p = pairs(M); p < strips(M) * V; ++p) pair_[p] = vec{};
 #pragma GCC unroll 10
   for (int i = M - 1; i >= 0; --i)
 #pragma GCC unroll 10
@@ -280,10 +281,8 @@ struct running_sum {
 // The K - 1 orders are spread evenly over the 2 * strips halves of the strips, in order; the
 // first strip holds the differences at node 0 of orders 0..V-1 along x, the second the rest.
 template <int K>
-constexpr int strip_count = (pairs(K) + V - 1) / V;
-template <int K>
 constexpr int orders_done(int half) {
-  constexpr int N = K - 1, halves = 2 * strip_count<K>;
+  constexpr int N = K - 1, halves = 2 * strips(K);
   return half < 0 ? 0 : std::min(N, (N * (half + 1) + halves - 1) / halves);
 }
 
@@ -298,7 +297,7 @@ constexpr int half_block(int Nc) {
 // dy^(i-j) dx^j at node 0, pair j, stored in block i - j of strip j / V.
 template <int K>
 constexpr bool reads_only_stored() {
-  for (int half = 0; half < 2 * strip_count<K>; ++half)
+  for (int half = 0; half < 2 * strips(K); ++half)
     for (int i = orders_done<K>(half - 1) + 1; i <= orders_done<K>(half); ++i)
       for (int j = 0; j <= i; ++j) {
         const int b = i - j, stored = b == 0 ? -1 : 2 * (j / V) + (b > half_block(K) ? 1 : 0);
@@ -324,7 +323,7 @@ float along_y_with_sum(float* d, float P, float Q) {
   running_sum sum(P, Q);
   [&]<int... t>(std::integer_sequence<int, t...>) __attribute__((always_inline)) {
     (strip_with_sum<K, t>(d, sum), ...);
-  }(std::make_integer_sequence<int, strip_count<K>>());
+  }(std::make_integer_sequence<int, strips(K)>());
   return sum.s;
 }
 #endif
@@ -354,9 +353,12 @@ constexpr auto sums(std::integer_sequence<int, t...>) {
   return std::array{newton_sum<real, t>...};
 }
 #if defined(__AVX2__)
+// The sum is carried along the pass for square grids of this many nodes and more: smaller ones
+// have too few strips to hide it behind.
+constexpr int smallest_carried = 6;
 template <int... t>
 constexpr auto with_sums(std::integer_sequence<int, t...>) {
-  return std::array{along_y_with_sum<t + 1>...};
+  return std::array{along_y_with_sum<t + smallest_carried>...};
 }
 #endif
 constexpr auto sizes = std::make_integer_sequence<int, max_nodes>();
@@ -389,14 +391,14 @@ float evaluate(float x_, float y_, float x0, float y0, float h, float k, int m, 
 
   const bool in_double = exact_in_double(P) && exact_in_double(Q);
 #if defined(__AVX2__)
-  // Grids of 6 x 6 nodes and more, where the pass along y has the strips to carry the sum.
-  static constexpr auto along_y_with_sum_ = with_sums(sizes);
-  if (M == Nc && M >= 6 && in_double) {
-    return along_y_with_sum_[m](d, P, Q);
+  static constexpr auto along_y_with_sum_ =
+      with_sums(std::make_integer_sequence<int, max_nodes - smallest_carried + 1>());
+  if (M == Nc && M >= smallest_carried && in_double) {
+    return along_y_with_sum_[M - smallest_carried](d, P, Q);
   }
 #endif
   static constexpr auto along_y_ = y_passes(sizes);
-  along_y_[n](d, (pairs(M) + V - 1) / V);
+  along_y_[n](d, strips(M));
 
   static constexpr auto sums_in_double = sums<double>(sizes);
   static constexpr auto sums_in_extended = sums<ext>(sizes);
