@@ -15,6 +15,7 @@
 
 #include "testing/harness/png_file.h"
 #include "testing/harness/process.h"
+#include "testing/harness/scratch_folder.h"
 #include "testing/harness/texts.h"
 
 namespace {
@@ -37,15 +38,7 @@ void put(const fs::path& p, const std::string& text) { std::ofstream(p, std::ios
 // A folder of the test's own, removed at the end, whatever was made in it.
 class PictureFile : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string name = (fs::temp_directory_path() / "picture-file-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(name.data()), nullptr);
-    folder = name;
-  }
-  void TearDown() override {
-    fs::permissions(folder, fs::perms::owner_all);
-    fs::remove_all(folder);
-  }
+  void SetUp() override { ASSERT_FALSE(scratch.path().empty()); }
 
   // The names in the folder, sorted.
   std::vector<std::string> names() const {
@@ -60,7 +53,8 @@ class PictureFile : public ::testing::Test {
     return harness::run("/bin/sh", input, headless, {"-c", script, PLOMET, folder.string()});
   }
 
-  fs::path folder;
+  const harness::scratch_folder scratch{"picture-file"};
+  const fs::path folder = scratch.path();
 };
 
 TEST_F(PictureFile, TwoOptionsNamingOneFileAreRefusedBeforeAnythingIsAsked) {
