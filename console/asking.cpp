@@ -4,12 +4,12 @@
 #include <cerrno>
 #include <chrono>
 
-#include <poll.h>
 #include <unistd.h>
 
 #include "input.h"
 #include "terminal.h"
 #include "text.h"
+#include "wait.h"
 
 namespace console {
 namespace {
@@ -49,10 +49,9 @@ asked ask_terminal(std::string_view query, const answer_taker& take, const answe
   // typed.
   auto read_some = [&](int wait_ms) {
     if (in.room() <= typed.size()) return false;
-    pollfd p{in.descriptor(), POLLIN, 0};
-    const int r = poll(&p, 1, wait_ms);
-    if (r < 0 && errno == EINTR) return true;
-    if (r <= 0) return false;
+    const news woke = sleep_until_news(in.descriptor(), -1, wait_ms);
+    if (woke.timed_out) return false;
+    if (!woke.input) return true;  // a signal: wait again for what is left of the time
     char bytes[256];
     const std::size_t wanted = std::min(sizeof bytes, in.room() - typed.size());
     const ssize_t n = read(in.descriptor(), bytes, wanted);

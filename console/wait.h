@@ -1,6 +1,7 @@
 // The one place where the console sleeps: until standard input or a key source has news, or a
-// time passes. The key wait (keyboard.cpp) and the reader of coordinates, on a descriptor that
-// is non-blocking, sleep here; nothing else in the console polls.
+// time passes. The key wait (keyboard.cpp), the reader of coordinates, on a descriptor that is
+// non-blocking, and the wait for a terminal's answer (asking.cpp) sleep here; nothing else in
+// the console sleeps.
 #pragma once
 
 namespace console {
