@@ -1,7 +1,7 @@
 // The cost of one interpolation at every K from 4 to 10, and of quindle's seven grids with their
 // sampling, for each build of newton_2 and for the formula written out term by term, the
-// yardstick; quindle's sampling alone; and the floor of the complete table at K = 10, in two
-// parts. Run with --benchmark_enable_random_interleaving and repetitions, so that every
+// yardstick; quindle's sampling alone; and three floors at K = 10: the table's stores, its
+// stores with its subtractions, and the sum. Run with --benchmark_enable_random_interleaving and repetitions, so that every
 // version meets the same state of the machine, and compare the medians as ratios.
 #include <array>
 #include <random>
@@ -99,7 +99,7 @@ void BM_sampling(benchmark::State& state) {
 //
 // BM_floor_table adds the subtractions and loads to those stores: its differences along x are
 // 45 per group of V columns of the grid (two groups for V = 8, three for V = 4, the last group
-// the last V columns), made in registers as they are in the table, and as many of them stored
+// the last V columns), the table's subtractions made in registers, and as many of them stored
 // as block 0 has vectors, 10 rows of ceil(55 / V) (the turning of vectors on their side that
 // puts them there is left out; of the rest only the last is stored, which depends on all of
 // them). Then each strip of V pairs: its 10 rows of block 0 loaded, and the 45 rows of the
@@ -119,7 +119,8 @@ template <int V>
   int stored = 0;
 #pragma GCC unroll 3
   for (int g = 0; g < groups; ++g) {
-    // Order a along x in place of order a - 1, node by node, as the pairs of a row follow.
+    // Order a along x in place of order a - 1 (the table takes the same subtractions node by
+    // node; the floor counts them, whatever their order).
     const int c = g * V + V <= kNodes ? g * V : kNodes - V;
     vec pair[kNodes];
 #pragma GCC unroll 10
@@ -201,9 +202,8 @@ float floor_of_sum(const float (&entry)[kNodes][kNodes], float P, float Q) {
 
 alignas(64) float table[kRow * (kPairs + 1)];
 
-void BM_floor_table(benchmark::State& state, void (*floor)(float*)) {
-  if (!runs_here(state, floor == floor_of_table_avx2 || floor == floor_of_stores_avx2 || floor == floor_of_stores_avx2_lines))
-    return;
+void BM_floor_table(benchmark::State& state, void (*floor)(float*), bool needs_avx2) {
+  if (!runs_here(state, needs_avx2)) return;
   sample(9.0f, power);
   for (auto _ : state) {
     floor(table);
@@ -211,7 +211,9 @@ void BM_floor_table(benchmark::State& state, void (*floor)(float*)) {
   }
 }
 
-void BM_floor_stores(benchmark::State& state, void (*floor)(float*)) { BM_floor_table(state, floor); }
+void BM_floor_stores(benchmark::State& state, void (*floor)(float*), bool needs_avx2) {
+  BM_floor_table(state, floor, needs_avx2);
+}
 
 template <class real>
 void BM_floor_sum(benchmark::State& state) {
@@ -238,12 +240,12 @@ BENCHMARK_CAPTURE(BM_convergence, sse2, core::newton_2_sse2);
 BENCHMARK_CAPTURE(BM_convergence, avx2, core::newton_2_avx2);
 BENCHMARK_CAPTURE(BM_convergence, yardstick, core::term_by_term);
 BENCHMARK(BM_sampling);
-BENCHMARK_CAPTURE(BM_floor_table, sse2, floor_of_table_sse2);
-BENCHMARK_CAPTURE(BM_floor_table, avx2, floor_of_table_avx2);
-BENCHMARK_CAPTURE(BM_floor_stores, sse2_strips, floor_of_stores_sse2);
-BENCHMARK_CAPTURE(BM_floor_stores, sse2_lines, floor_of_stores_sse2_lines);
-BENCHMARK_CAPTURE(BM_floor_stores, avx2_strips, floor_of_stores_avx2);
-BENCHMARK_CAPTURE(BM_floor_stores, avx2_lines, floor_of_stores_avx2_lines);
+BENCHMARK_CAPTURE(BM_floor_table, sse2, floor_of_table_sse2, false);
+BENCHMARK_CAPTURE(BM_floor_table, avx2, floor_of_table_avx2, true);
+BENCHMARK_CAPTURE(BM_floor_stores, sse2_strips, floor_of_stores_sse2, false);
+BENCHMARK_CAPTURE(BM_floor_stores, sse2_lines, floor_of_stores_sse2_lines, false);
+BENCHMARK_CAPTURE(BM_floor_stores, avx2_strips, floor_of_stores_avx2, true);
+BENCHMARK_CAPTURE(BM_floor_stores, avx2_lines, floor_of_stores_avx2_lines, true);
 BENCHMARK_TEMPLATE(BM_floor_sum, double);
 BENCHMARK_TEMPLATE(BM_floor_sum, ext);
 

@@ -150,7 +150,7 @@ bool poll_until(F done) {
 // pressed in it from that connection.
 class frame_watch {
  public:
-  frame_watch(const std::string& display, Window w) : display_(XOpenDisplay(display.c_str())), window_(w) {
+  frame_watch(const std::string& display, Window w) : display_(XOpenDisplay(display.c_str())) {
     int error = 0;
     if (!display_ || !XDamageQueryExtension(display_, &event_base_, &error)) return;
     damage_ = XDamageCreate(display_, w, XDamageReportRawRectangles);
@@ -204,7 +204,6 @@ class frame_watch {
 
  private:
   Display* display_;
-  Window window_;
   Damage damage_ = 0;
   int event_base_ = 0;
   KeyCode space_ = 0;
