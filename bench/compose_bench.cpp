@@ -1,5 +1,5 @@
 // What composing plomet's picture into a display system's pixels costs, without a display: the
-// whole finished scene, and each layer by the box it changed, at the window's two usual sizes
+// whole finished scene, and each layer by the tiles it changed, at the window's two usual sizes
 // (640 x 480 and 1280 x 960); into a target whose rows compose writes itself (as a Wayland
 // buffer or the X11 shared image) and into one that takes the pixels a band at a time (put).
 #include <algorithm>
@@ -12,6 +12,7 @@
 #include "console/keyboard.h"
 #include "graphics/graphics.h"
 #include "graphics/picture/surface.h"
+#include "graphics/window/changes.h"
 #include "graphics/window/compose.h"
 #include "plomet/graph.h"
 #include "plomet/scene_fixture.h"
@@ -29,11 +30,11 @@ struct buffer {
   graphics::rows_in_memory rows;
 };
 
-// The picture at each of the scene's seven key waits, and the least box that holds what changed
-// since the wait before (the whole picture at the first).
+// The picture at each of the scene's seven key waits, and the boxes of the tiles that changed
+// since the wait before, as the window finds them (the whole picture at the first).
 struct scene {
   std::vector<graphics::surface> pictures;
-  std::vector<box> changed;
+  std::vector<std::vector<box>> changed;
 };
 
 const scene& the_scene() {
@@ -44,18 +45,10 @@ const scene& the_scene() {
     console::set_key_source(&capture);
     graph();
     console::set_key_source(nullptr);
-    for (std::size_t k = 0; k < made.pictures.size(); ++k) {
-      if (k == 0) {
-        made.changed.push_back(graphics::whole_picture);
-        continue;
-      }
-      const auto& a = made.pictures[k - 1].pixels;
-      const auto& b = made.pictures[k].pixels;
-      box c;
-      for (int y = 0; y < graphics::height; ++y)
-        for (int x = 0; x < graphics::width; ++x)
-          if (a[y][x] != b[y][x]) c = graphics::covering(c, {x, y, 1, 1});
-      made.changed.push_back(c);
+    graphics::picture_changes changes;
+    for (const graphics::surface& picture : made.pictures) {
+      changes.may_have_changed(graphics::whole_picture);
+      made.changed.push_back(changes.take(picture));
     }
     return made;
   }();
@@ -73,7 +66,7 @@ void BM_compose_whole(benchmark::State& state) {
 }
 BENCHMARK(BM_compose_whole)->ArgsProduct({{1, 2}, {0, 1}})->ArgNames({"scale", "direct"})->Unit(benchmark::kMicrosecond);
 
-// The six layers in turn, each by the box it changed: the time is per layer.
+// The six layers in turn, each by the tiles it changed: the time is per layer.
 void BM_compose_layers(benchmark::State& state) {
   const int w = graphics::width * static_cast<int>(state.range(0)), h = graphics::height * static_cast<int>(state.range(0));
   const scene& s = the_scene();
@@ -81,7 +74,7 @@ void BM_compose_layers(benchmark::State& state) {
   graphics::composer pictures;
   std::size_t layer = 1;
   for (auto _ : state) {
-    pictures.compose(s.pictures[layer], s.changed[layer], w, h, {0, 0, w, h}, target.rows);
+    for (const box& part : s.changed[layer]) pictures.compose(s.pictures[layer], part, w, h, {0, 0, w, h}, target.rows);
     layer = layer + 1 < s.pictures.size() ? layer + 1 : 1;
   }
 }
