@@ -1,9 +1,9 @@
 // A value, or the reason there is none: what every operation that can fail returns, so that
 // the caller decides what a failure means and how to say it.
 //
-//   result<font> f = load_font(path);
-//   if (!f) return failed(f.reason());
-//   use(f.value());
+//   result<float> x = parse_coordinate(word, codeset);
+//   if (!x) return failed(x.reason());
+//   use(x.value());
 //
 // The reason is one line of text for a message, without the program's name or a final full
 // stop ("No space left on device", "\"1,5\" is not a number").

@@ -1,15 +1,10 @@
 #include "font.h"
 
-#include <cerrno>
-#include <cstdlib>
-#include <cstring>
-
-#include <zlib.h>
+#include <cstddef>
 
 namespace graphics {
 namespace {
 
-constexpr std::size_t max_file = 1 << 20;
 constexpr int glyph_height = 16;
 
 std::uint32_t le32(const std::vector<std::uint8_t>& b, std::size_t at) {
@@ -109,24 +104,6 @@ std::optional<font> parse_psf(const std::vector<std::uint8_t>& bytes) {
   if (bytes.size() >= 4 && bytes[0] == 0x72 && bytes[1] == 0xB5 && bytes[2] == 0x4A && bytes[3] == 0x86)
     return parse_psf2(bytes);
   return std::nullopt;
-}
-
-support::result<font> load_font(const std::string& path) {
-  errno = 0;
-  gzFile file = gzopen(path.c_str(), "rb");
-  if (!file) return support::failed(errno ? std::strerror(errno) : "out of memory");
-  std::vector<std::uint8_t> bytes(max_file);
-  const int n = gzread(file, bytes.data(), static_cast<unsigned>(bytes.size()));
-  const int read_error = errno;
-  int error = Z_OK;
-  const std::string why = n < 0 ? gzerror(file, &error) : "";
-  gzclose(file);
-  if (n < 0) return support::failed(error == Z_ERRNO ? std::strerror(read_error) : why);
-  if (n == 0) return support::failed("the file is empty");
-  bytes.resize(static_cast<std::size_t>(n));
-  std::optional<font> f = parse_psf(bytes);
-  if (!f) return support::failed("not an 8 x 16 PSF font with a Unicode table");
-  return std::move(*f);
 }
 
 // console_font.psf's bytes, built in (this folder's CMakeLists.txt).

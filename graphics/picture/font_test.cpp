@@ -1,10 +1,8 @@
 #include "font.h"
 
-#include <cstdio>
 #include <string>
 
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 namespace graphics {
 namespace {
@@ -65,20 +63,6 @@ TEST(Font, RejectsTruncatedAndCorruptFiles) {
   EXPECT_FALSE(parse_psf(psf2));
 }
 
-TEST(Font, LoadsACompressedFont) {
-  const std::string path = testing::TempDir() + "small.psf.gz";
-  const std::vector<std::uint8_t> bytes = small_psf1();
-  gzFile file = gzopen(path.c_str(), "wb");
-  ASSERT_NE(file, nullptr);
-  ASSERT_EQ(gzwrite(file, bytes.data(), static_cast<unsigned>(bytes.size())), static_cast<int>(bytes.size()));
-  ASSERT_EQ(gzclose(file), Z_OK);
-  const support::result<font> loaded = load_font(path);
-  std::remove(path.c_str());
-  ASSERT_TRUE(loaded) << loaded.reason();
-  ASSERT_NE(loaded.value().glyph(U'\u0416'), nullptr);
-  EXPECT_EQ((*loaded.value().glyph(U'\u0416'))[0], 65);
-}
-
 // The text of the window is ASCII and the Russian of code page 866: the programs' own font has
 // a glyph for each of those characters.
 TEST(Font, TheBuiltInFontDrawsAsciiAndTheRussianAlphabet) {
@@ -88,30 +72,6 @@ TEST(Font, TheBuiltInFontDrawsAsciiAndTheRussianAlphabet) {
   for (char32_t c = U' '; c <= U'~'; ++c) wanted += c;
   for (char32_t c = U'\u0410'; c <= U'\u044F'; ++c) wanted += c;  // А ... я
   for (const char32_t c : wanted) EXPECT_NE(f->glyph(c), nullptr) << "U+" << std::hex << static_cast<unsigned>(c);
-}
-
-TEST(Font, LoadsNothingFromAFileThatIsNoFontAndSaysWhy) {
-  const std::string empty = testing::TempDir() + "empty.psf", text = testing::TempDir() + "text.psf";
-  std::fclose(std::fopen(empty.c_str(), "wb"));
-  std::FILE* f = std::fopen(text.c_str(), "wb");
-  std::fputs("not a font\n", f);
-  std::fclose(f);
-  const struct {
-    std::string path;
-    const char* reason;
-  } cases[] = {
-      {"/nonexistent/font.psf.gz", "No such file or directory"},
-      {testing::TempDir(), "Is a directory"},
-      {empty, "the file is empty"},
-      {text, "not an 8 x 16 PSF font with a Unicode table"},
-  };
-  for (const auto& c : cases) {
-    const support::result<font> loaded = load_font(c.path);
-    ASSERT_FALSE(loaded) << c.path;
-    EXPECT_EQ(loaded.reason(), c.reason) << c.path;
-  }
-  std::remove(empty.c_str());
-  std::remove(text.c_str());
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The 16 colours of the graphics mode, as 0xAARRGGBB, and each as its red, green and blue.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 namespace graphics {
@@ -33,5 +34,12 @@ constexpr rgb palette_rgb(int index) {
   const std::uint32_t c = palette[index];
   return {static_cast<std::uint8_t>(c >> 16), static_cast<std::uint8_t>(c >> 8), static_cast<std::uint8_t>(c)};
 }
+
+/// The 16 colours as their components, in palette order.
+inline constexpr std::array<rgb, 16> palette_colours = [] {
+  std::array<rgb, 16> all{};
+  for (int i = 0; i < 16; ++i) all[i] = palette_rgb(i);
+  return all;
+}();
 
 }  // namespace graphics

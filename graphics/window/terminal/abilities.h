@@ -1,9 +1,9 @@
 // What a terminal can show, as it says itself when asked: pixel graphics as sixel (attribute
 // 4 of its primary device attributes) or by the kitty graphics protocol (the answer to a
-// query action), and the size of its text area in pixels. Each query is followed by a request
-// for the primary device attributes, which every terminal answers, and answers in order: when
-// that answer is in, every answer is in, and a terminal that knows none of the queries costs
-// one round trip.
+// query action), and the size of its text area in pixels. The queries are followed by one
+// request for the primary device attributes, which every terminal answers, and answers in
+// order: when that answer is in, every answer is in, and a terminal that knows none of the
+// queries costs one round trip.
 #pragma once
 
 #include <string>

@@ -26,11 +26,6 @@ class Encodings : public testing::Test {
       (std::filesystem::temp_directory_path() / ("encodings-" + std::to_string(getpid()))).string();
 };
 
-constexpr rgb colours16[16] = {palette_rgb(0),  palette_rgb(1),  palette_rgb(2),  palette_rgb(3),
-                               palette_rgb(4),  palette_rgb(5),  palette_rgb(6),  palette_rgb(7),
-                               palette_rgb(8),  palette_rgb(9),  palette_rgb(10), palette_rgb(11),
-                               palette_rgb(12), palette_rgb(13), palette_rgb(14), palette_rgb(15)};
-
 TEST_F(Encodings, SixelHasEveryPixelInItsColourOfWholePercents) {
   // Sizes that end a band of six rows part of the way, and run-length counts of every kind:
   // noise, long runs of one colour, and every colour.
@@ -42,7 +37,7 @@ TEST_F(Encodings, SixelHasEveryPixelInItsColourOfWholePercents) {
     std::vector<std::uint8_t> pixels(static_cast<std::size_t>(s.w * s.h));
     for (std::size_t i = 0; i < pixels.size(); ++i)
       pixels[i] = static_cast<std::uint8_t>(i % 5 == 0 ? random() % 16 : (i / 37) % 16);
-    const harness::rgb_picture shown = harness::last_sixel(encode_sixel({s.w, s.h, pixels, colours16}), work);
+    const harness::rgb_picture shown = harness::last_sixel(encode_sixel({s.w, s.h, pixels, palette_colours}), work);
     ASSERT_EQ(shown.error, "") << s.w << "x" << s.h;
     ASSERT_EQ(shown.width, s.w);
     ASSERT_EQ(shown.height, s.h);

@@ -5,30 +5,24 @@ namespace {
 
 constexpr std::size_t chunk = 4096;  // base64 bytes in one command at most
 
-// The commands that carry `payload`, the first with `keys`, each but the last saying more
-// follow (m=1).
-std::string commands(const std::string& keys, std::string_view payload) {
-  const std::string data = base64(payload);
+}  // namespace
+
+std::string kitty_png(std::string_view png) {
+  // The first command's keys: a=T: transmit and show; q=2: no answer; C=1: the cursor stays;
+  // f=100: a PNG file. Each command but the last says more follow (m=1).
+  const std::string keys = "a=T,q=2,C=1,i=" + std::to_string(kitty_image) + ",f=100,";
+  const std::string data = base64(png);
   std::string out;
   for (std::size_t at = 0; at < data.size() || at == 0; at += chunk) {
     const bool more = at + chunk < data.size();
     out += "\x1b_G";
-    if (at == 0) out += keys + ",";
+    if (at == 0) out += keys;
     out += more ? "m=1;" : "m=0;";
     out.append(data, at, chunk);
     out += "\x1b\\";
   }
   return out;
 }
-
-std::string shown(const std::string& format) {
-  // a=T: transmit and show; q=2: no answer; C=1: the cursor stays.
-  return "a=T,q=2,C=1,i=" + std::to_string(kitty_image) + "," + format;
-}
-
-}  // namespace
-
-std::string kitty_png(std::string_view png) { return commands(shown("f=100"), png); }
 
 std::string kitty_delete() { return "\x1b_Ga=d,d=I,q=2,i=" + std::to_string(kitty_image) + "\x1b\\"; }
 

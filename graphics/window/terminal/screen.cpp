@@ -131,7 +131,7 @@ class screen final : public backend {
       if (png) frame += kitty_png(png.value());
     } else if (whole) {
       frame += encode_sixel({width, height, {&picture_->pixels[0][0], static_cast<std::size_t>(width * height)},
-                             {palette_colours_, 16}});
+                             palette_colours});
     } else {
       const std::vector<std::uint32_t> averaged = scaled(shown);
       std::vector<std::uint8_t> indices(averaged.size());
@@ -141,7 +141,7 @@ class screen final : public backend {
         if (fresh) at->second = palette_share(averaged[i]);
         indices[i] = at->second;
       }
-      frame += encode_sixel({shown.w, shown.h, indices, {palette_colours_, 16}});
+      frame += encode_sixel({shown.w, shown.h, indices, palette_colours});
     }
     return static_cast<int>(std::ceil(shown.h / cell_h));
   }
@@ -153,11 +153,6 @@ class screen final : public backend {
     scaled_.part(*picture_, 0, shown.w, 0, shown.h, pixels.data());
     return pixels;
   }
-
-  static constexpr rgb palette_colours_[16] = {
-      palette_rgb(0),  palette_rgb(1),  palette_rgb(2),  palette_rgb(3),  palette_rgb(4),  palette_rgb(5),
-      palette_rgb(6),  palette_rgb(7),  palette_rgb(8),  palette_rgb(9),  palette_rgb(10), palette_rgb(11),
-      palette_rgb(12), palette_rgb(13), palette_rgb(14), palette_rgb(15)};
 
   terminal_port& port_;
   const surface* picture_ = nullptr;
