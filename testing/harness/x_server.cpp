@@ -106,23 +106,6 @@ pid_t launch(std::vector<std::string> args, const std::string& host, std::string
   return pid;
 }
 
-// Asked to end first: an X server that ends on SIGTERM removes its socket in /tmp/.X11-unix and
-// its lock file, which SIGKILL leaves behind. One that has not ended within 5 s is killed.
-void end(pid_t& pid) {
-  if (pid <= 0) return;
-  kill(pid, SIGTERM);
-  bool ended = false;
-  for (int waited = 0; waited < 500 && !ended; ++waited) {
-    ended = waitpid(pid, nullptr, WNOHANG) != 0;
-    if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  if (!ended) {
-    kill(pid, SIGKILL);
-    waitpid(pid, nullptr, 0);
-  }
-  pid = -1;
-}
-
 }  // namespace
 
 void x_server::start(int width, int height, int depth, options o) {
@@ -175,8 +158,10 @@ void x_server::kill_server() {
   resume_server();  // closing the connection waits for the server's answer
   if (display_) XCloseDisplay(display_);
   display_ = nullptr;
-  end(pid_);
-  end(host_pid_);
+  // Asked to end first: an X server that ends on SIGTERM removes its socket in /tmp/.X11-unix
+  // and its lock file, which SIGKILL leaves behind. One that has not ended within 5 s is killed.
+  end_process(pid_, 5000);
+  end_process(host_pid_, 5000);
 }
 
 namespace {
