@@ -473,9 +473,10 @@ void x_server::cover(Window w) {
   XSync(display_, False);
   // Shown when the screen is white all over the window's part of it (the server paints it as
   // it maps it).
+  const area screen = screen_area();
   const int left = std::max(x, 0), top = std::max(y, 0);
-  const int right = std::min(x + a.width, DisplayWidth(display_, 0));
-  const int bottom = std::min(y + a.height, DisplayHeight(display_, 0));
+  const int right = std::min(x + a.width, screen.width);
+  const int bottom = std::min(y + a.height, screen.height);
   for (int i = 0; i < 500 && left < right && top < bottom; ++i) {
     const std::vector<std::uint32_t> shown = pixels(0, left, top, right - left, bottom - top);
     if (!shown.empty() && std::all_of(shown.begin(), shown.end(), [](std::uint32_t p) { return p == 0xFFFFFF; }))
