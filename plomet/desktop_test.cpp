@@ -6,8 +6,6 @@
 // server, where nobody else gives the keyboard focus back.
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
-#include <filesystem>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -15,12 +13,12 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include "testing/harness/fake_window_manager.h"
 #include "testing/harness/png_file.h"
 #include "testing/harness/pty_session.h"
 #include "testing/harness/scene_probes.h"
+#include "testing/harness/scratch_folder.h"
 #include "testing/harness/sshd.h"
 #include "testing/harness/window_manager.h"
 #include "testing/harness/x_server.h"
@@ -108,8 +106,9 @@ TEST_P(PlometOverSsh, DrawsTheSceneAndEndsWithStatusZero) {
   ASSERT_TRUE(server.ok()) << server.log();
   // The session has no D-Bus session bus, as ssh sessions often have none; plomet's status is
   // said at the end, so that its end and ssh's are told apart.
-  const std::string picture =
-      (std::filesystem::temp_directory_path() / (std::to_string(getpid()) + "-over-ssh.png")).string();
+  const harness::scratch_folder scratch("plomet-window-over-ssh");
+  ASSERT_NE(scratch.path(), "");
+  const std::string picture = scratch / "over-ssh.png";
   std::string command = "env";
   for (const std::string& e : plomet_env) command += " " + e;
   command += std::string(" ") + PLOMET + " --png " + picture + "; status=$?; echo plomet-status $status; exit $status";
@@ -133,7 +132,6 @@ TEST_P(PlometOverSsh, DrawsTheSceneAndEndsWithStatusZero) {
   EXPECT_EQ(machine_login_state(), machine_before);
   // What the window showed, sent in requests through ssh, is the picture kept, pixel for pixel.
   const harness::png_file file = harness::read_png(picture);
-  std::remove(picture.c_str());
   ASSERT_EQ(file.error, "");
   ASSERT_EQ(file.pixels.size(), shown.size());
   std::size_t differ = 0;

@@ -19,6 +19,7 @@
 
 #include "testing/harness/process.h"
 #include "testing/harness/pty_session.h"
+#include "testing/harness/scratch_folder.h"
 #include "testing/harness/weston.h"
 
 namespace {
@@ -58,10 +59,8 @@ INSTANTIATE_TEST_SUITE_P(
 class private_bus {
  public:
   private_bus() {
-    char dir[] = "/tmp/session-bus-XXXXXX";
-    if (!mkdtemp(dir)) return;
-    dir_ = dir;
-    const std::string address = "--address=unix:path=" + dir_ + "/bus";
+    if (dir_.path().empty()) return;
+    const std::string address = "--address=unix:path=" + dir_ / "bus";
     pid_ = fork();
     if (pid_ == 0) {
       const int devnull = open("/dev/null", O_WRONLY);
@@ -71,7 +70,7 @@ class private_bus {
             static_cast<char*>(nullptr));
       _exit(127);
     }
-    for (int i = 0; i < 500 && !std::filesystem::exists(dir_ + "/bus"); ++i)
+    for (int i = 0; i < 500 && !std::filesystem::exists(dir_ / "bus"); ++i)
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   ~private_bus() {
@@ -79,10 +78,9 @@ class private_bus {
       kill(pid_, SIGTERM);
       waitpid(pid_, nullptr, 0);
     }
-    if (!dir_.empty()) std::filesystem::remove_all(dir_);
   }
-  bool ok() const { return pid_ > 0 && std::filesystem::exists(dir_ + "/bus"); }
-  std::string address() const { return "unix:path=" + dir_ + "/bus"; }
+  bool ok() const { return pid_ > 0 && std::filesystem::exists(dir_ / "bus"); }
+  std::string address() const { return "unix:path=" + dir_ / "bus"; }
 
   // Asks the bus itself (org.freedesktop.DBus) `method` with `args`; dbus-send's reply.
   std::string ask(const std::string& method, const std::vector<std::string>& args = {}) const {
@@ -105,7 +103,7 @@ class private_bus {
   }
 
  private:
-  std::string dir_;
+  const harness::scratch_folder dir_{"session-bus"};
   pid_t pid_ = -1;
 };
 

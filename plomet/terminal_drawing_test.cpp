@@ -5,9 +5,7 @@
 // with the PNG the same run wrote; character cells are laid out and held against it.
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <ostream>
 #include <set>
@@ -15,12 +13,12 @@
 #include <vector>
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include "testing/harness/png_file.h"
 #include "testing/harness/process.h"
 #include "testing/harness/pty_session.h"
 #include "testing/harness/scene_probes.h"
+#include "testing/harness/scratch_folder.h"
 #include "testing/harness/terminal_output.h"
 
 namespace {
@@ -58,20 +56,12 @@ const terminal_kind kinds[] = {
     {"LinuxConsole", {80, 25}, "", "", "\x1b[?6c", shown::cells, "linux"},
 };
 
-std::string scratch(const std::string& name) {
-  return (std::filesystem::temp_directory_path() / (std::to_string(getpid()) + "-" + name)).string();
-}
-
 class PlometInTerminal : public testing::TestWithParam<terminal_kind> {
  protected:
-  void TearDown() override {
-    std::remove(picture.c_str());
-    std::filesystem::remove_all(work);
-  }
+  void SetUp() override { ASSERT_NE(scratch.path(), ""); }
 
   // Starts plomet --terminal in a terminal of this kind, which answers the queries.
   void start(const terminal_kind& k) {
-    std::filesystem::create_directories(work);
     session = std::make_unique<pty_session>(
         PLOMET, std::vector<std::string>{"--terminal", "--png", picture},
         std::vector<std::string>{"LC_ALL=C.UTF-8", "TERM=" + k.term, "DISPLAY=", "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER="},
@@ -90,8 +80,10 @@ class PlometInTerminal : public testing::TestWithParam<terminal_kind> {
     EXPECT_TRUE(harness::same_mode(session->mode(), session->initial_mode()));
   }
 
-  const std::string picture = scratch("terminal.png");
-  const std::string work = scratch("terminal-work");
+  // The picture the run writes, and the decoders' files beside it.
+  const harness::scratch_folder scratch{"plomet-in-terminal"};
+  const std::string picture = scratch / "terminal.png";
+  const std::string work = scratch.path();
   std::unique_ptr<pty_session> session;
 };
 
@@ -222,8 +214,8 @@ TEST(PlometInTerminalResized, DrawsThePictureAgainAtTheNewSizeScaledDownWholeWhe
   };
   const kind pixel_kinds[] = {{"sixel", "", "\x1b[?62;4c", harness::sixel_count, harness::last_sixel},
                               {"kitty", "\x1b_Gi=31;OK\x1b\\", "\x1b[?62c", harness::kitty_count, harness::last_kitty}};
-  const std::string work = scratch("resized");
-  std::filesystem::create_directories(work);
+  const harness::scratch_folder work("plomet-resized");
+  ASSERT_NE(work.path(), "");
   for (const kind& k : pixel_kinds) {
     pty_session session(PLOMET, {"--terminal"}, terminal_env, {100, 40, 1000, 800});
     ASSERT_TRUE(session.wait_for(attributes_query));
@@ -237,7 +229,7 @@ TEST(PlometInTerminalResized, DrawsThePictureAgainAtTheNewSizeScaledDownWholeWhe
     // 500 x 375.
     session.resize({50, 20, 500, 400});
     ASSERT_TRUE(session.eventually([&] { return k.count(session.output()) == 3; })) << k.name;
-    const harness::rgb_picture shown = k.last(session.output(), work);
+    const harness::rgb_picture shown = k.last(session.output(), work.path());
     ASSERT_EQ(shown.error, "") << k.name;
     EXPECT_EQ(shown.width, 500) << k.name;
     EXPECT_EQ(shown.height, 375) << k.name;
@@ -247,7 +239,6 @@ TEST(PlometInTerminalResized, DrawsThePictureAgainAtTheNewSizeScaledDownWholeWhe
     EXPECT_EQ(session.wait_end(), 0) << k.name;
     EXPECT_TRUE(session.output().ends_with("\x1b[20;1H")) << "the picture takes 19 rows of 20 pixels";
   }
-  std::filesystem::remove_all(work);
 }
 
 }  // namespace

@@ -158,19 +158,7 @@ class PlometOnWaylandKeys : public WaylandSession, public testing::TestWithParam
 
 TEST_P(PlometOnWaylandKeys, CountAsKeyPressesOfTheSceneAsATableSays) {
   const harness::key_case& c = GetParam();
-  for (const harness::key_step& step : c.steps) {
-    switch (step.how) {
-      case harness::key_step::window:
-        ASSERT_TRUE(x().press_key(w->output(), step.key.c_str())) << "no key gives " << step.key;
-        break;
-      case harness::key_step::held:
-        ASSERT_TRUE(x().hold_key(w->output(), step.key.c_str(), harness::held_ms)) << "no key gives " << step.key;
-        break;
-      case harness::key_step::terminal:
-        session->type(step.key);
-        break;
-    }
-  }
+  ASSERT_TRUE(harness::do_steps(c, x(), w->output(), *session));
   EXPECT_TRUE(harness::shows_layers(
       c, 1, [&](const harness::probe& p) { return pixel(p.x, p.y) == p.rgb; },
       [&](auto condition, int ms) { return session->eventually(condition, ms); }));

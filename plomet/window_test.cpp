@@ -300,19 +300,7 @@ class PlometWindowKeys : public PlometWindow, public testing::WithParamInterface
 
 TEST_P(PlometWindowKeys, CountAsKeyPressesOfTheSceneAsATableSays) {
   const harness::key_case& c = GetParam();
-  for (const harness::key_step& step : c.steps) {
-    switch (step.how) {
-      case harness::key_step::window:
-        ASSERT_TRUE(x.press_key(window, step.key.c_str())) << "no key gives " << step.key;
-        break;
-      case harness::key_step::held:
-        ASSERT_TRUE(x.hold_key(window, step.key.c_str(), harness::held_ms)) << "no key gives " << step.key;
-        break;
-      case harness::key_step::terminal:
-        session->type(step.key);
-        break;
-    }
-  }
+  ASSERT_TRUE(harness::do_steps(c, x, window, *session));
   EXPECT_TRUE(harness::shows_layers(
       c, 0, [&](const harness::probe& p) { return x.pixel(window, p.x, p.y) == p.rgb; },
       [&](auto condition, int ms) { return session->eventually(condition, ms); }));

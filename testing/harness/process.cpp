@@ -1,9 +1,11 @@
 #include "process.h"
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstring>
 #include <fstream>
+#include <thread>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -56,6 +58,22 @@ int status_of(int wait_status) {
   if (WIFEXITED(wait_status)) return WEXITSTATUS(wait_status);
   if (WIFSIGNALED(wait_status)) return 128 + WTERMSIG(wait_status);
   return -1;
+}
+
+void end_process(pid_t& pid, int patience_ms) {
+  if (pid <= 0) return;
+  kill(pid, SIGTERM);
+  constexpr int step_ms = 5;
+  bool ended = false;
+  for (int waited = 0; waited < patience_ms && !ended; waited += step_ms) {
+    ended = waitpid(pid, nullptr, WNOHANG) != 0;
+    if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(step_ms));
+  }
+  if (!ended) {
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+  }
+  pid = -1;
 }
 
 long wake_ups(int pid) {

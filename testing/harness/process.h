@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/types.h>
+
 namespace harness {
 
 struct outcome {
@@ -50,6 +52,11 @@ std::vector<std::string> in_mount_namespace(const std::vector<std::string>& comm
 /// (DISPLAY, WAYLAND_DISPLAY, XAUTHORITY, SDL_VIDEODRIVER) and the session bus
 /// (DBUS_SESSION_BUS_ADDRESS), and with TERM=xterm, unless `overrides` sets them.
 std::vector<std::string> environment_with(const std::vector<std::string>& overrides);
+
+/// Ends the child process `pid` (nothing when it is -1): asks it to with SIGTERM, so that it can
+/// remove what it made (sockets, lock files), and kills it with SIGKILL if it has not ended
+/// within `patience_ms`. Waits for it either way; `pid` is -1 after.
+void end_process(pid_t& pid, int patience_ms);
 
 /// Exit status, or 128 + signal, from a wait() status.
 int status_of(int wait_status);

@@ -85,9 +85,8 @@ rgb_picture last_kitty(const std::string& output, const std::string& work) {
     at = output.find("\x1b_G", end);
     if (at == std::string::npos) return failed("the kitty image's chunks stop before its last");
   }
-  const std::string text = work + "/last.base64", png = work + "/last-kitty.png";
-  write_file(text, base64);
-  const outcome o = run("/usr/bin/base64", "", {}, {"-d", text});
+  const std::string png = work + "/last-kitty.png";
+  const outcome o = run("/usr/bin/base64", base64, {}, {"-d"});
   if (o.status != 0) return failed("base64: " + o.err);
   write_file(png, o.out);
   return read_png_picture(png);

@@ -12,6 +12,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "process.h"
+
 namespace harness {
 
 namespace {
@@ -115,13 +117,7 @@ weston::weston(int width, int height, options o) : x_(width + margin, height + m
 weston::~weston() {
   // Asked to end, weston ends its Xwayland and removes that server's lock file and socket;
   // killed, it would leave them behind.
-  if (pid_ > 0 && !xwayland_.empty()) {
-    kill(pid_, SIGTERM);
-    for (int i = 0; i < 200 && pid_ > 0; ++i) {
-      if (waitpid(pid_, nullptr, WNOHANG) == pid_) pid_ = -1;
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-  }
+  if (!xwayland_.empty()) end_process(pid_, 1000);
   kill_compositor();
   if (!dir_.empty()) {
     std::error_code ignored;

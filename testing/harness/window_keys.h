@@ -1,8 +1,8 @@
 // What a person does at plomet's window and its terminal, and how many key presses of the
 // scene it makes: a key counts, in the window or at the terminal; a modifier pressed alone
 // does not (Shift, Ctrl, Alt, AltGr, the ISO level shifts, the logo key), nor does the repeat
-// of a key held down. One table for the window tests of each display system, whose fixtures
-// do the steps and look at the layers drawn.
+// of a key held down. One table, and the doing of its steps, for the window tests of each
+// display system, whose fixtures look at the layers drawn.
 #pragma once
 
 #include <ostream>
@@ -11,7 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include "pty_session.h"
 #include "scene_probes.h"
+#include "x_server.h"
 
 namespace harness {
 
@@ -54,7 +56,27 @@ inline const key_case key_cases[] = {
 /// and of weston (400 ms), so that it repeats several times.
 inline constexpr int held_ms = 1000;
 
-/// After `before` key presses of the scene and then the case's steps, done by the caller: true
+/// Does the case's steps: its keys pressed, or held, in `window` of the X server `x`, its bytes
+/// typed at `terminal`. Fails at the first keysym that no key of the server's keyboard gives.
+inline testing::AssertionResult do_steps(const key_case& c, x_server& x, Window window, pty_session& terminal) {
+  for (const key_step& step : c.steps) {
+    switch (step.how) {
+      case key_step::window:
+        if (!x.press_key(window, step.key.c_str())) return testing::AssertionFailure() << "no key gives " << step.key;
+        break;
+      case key_step::held:
+        if (!x.hold_key(window, step.key.c_str(), held_ms))
+          return testing::AssertionFailure() << "no key gives " << step.key;
+        break;
+      case key_step::terminal:
+        terminal.type(step.key);
+        break;
+    }
+  }
+  return testing::AssertionSuccess();
+}
+
+/// After `before` key presses of the scene and then the case's steps (do_steps): true
 /// when the picture shows the layers of `before + counted` presses and, in `settle_ms`, not
 /// the next. `shows(probe)` says whether the probe's pixel shows its layer; `eventually(condition,
 /// ms)` polls a condition.

@@ -106,23 +106,6 @@ pid_t launch(std::vector<std::string> args, const std::string& host, std::string
   return pid;
 }
 
-// Asked to end first: an X server that ends on SIGTERM removes its socket in /tmp/.X11-unix and
-// its lock file, which SIGKILL leaves behind. One that has not ended within 5 s is killed.
-void end(pid_t& pid) {
-  if (pid <= 0) return;
-  kill(pid, SIGTERM);
-  bool ended = false;
-  for (int waited = 0; waited < 500 && !ended; ++waited) {
-    ended = waitpid(pid, nullptr, WNOHANG) != 0;
-    if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  if (!ended) {
-    kill(pid, SIGKILL);
-    waitpid(pid, nullptr, 0);
-  }
-  pid = -1;
-}
-
 }  // namespace
 
 void x_server::start(int width, int height, int depth, options o) {
@@ -175,8 +158,10 @@ void x_server::kill_server() {
   resume_server();  // closing the connection waits for the server's answer
   if (display_) XCloseDisplay(display_);
   display_ = nullptr;
-  end(pid_);
-  end(host_pid_);
+  // Asked to end first: an X server that ends on SIGTERM removes its socket in /tmp/.X11-unix
+  // and its lock file, which SIGKILL leaves behind. One that has not ended within 5 s is killed.
+  end_process(pid_, 5000);
+  end_process(host_pid_, 5000);
 }
 
 namespace {
@@ -488,9 +473,10 @@ void x_server::cover(Window w) {
   XSync(display_, False);
   // Shown when the screen is white all over the window's part of it (the server paints it as
   // it maps it).
+  const area screen = screen_area();
   const int left = std::max(x, 0), top = std::max(y, 0);
-  const int right = std::min(x + a.width, DisplayWidth(display_, 0));
-  const int bottom = std::min(y + a.height, DisplayHeight(display_, 0));
+  const int right = std::min(x + a.width, screen.width);
+  const int bottom = std::min(y + a.height, screen.height);
   for (int i = 0; i < 500 && left < right && top < bottom; ++i) {
     const std::vector<std::uint32_t> shown = pixels(0, left, top, right - left, bottom - top);
     if (!shown.empty() && std::all_of(shown.begin(), shown.end(), [](std::uint32_t p) { return p == 0xFFFFFF; }))

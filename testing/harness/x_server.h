@@ -41,7 +41,9 @@ class x_server {
   bool ok() const { return display_ != nullptr; }
   /// The DISPLAY value for programs, e.g. ":3".
   const std::string& name() const { return name_; }
-  /// Ends the server at once, as when it crashes or is shut down.
+  /// Ends the server as when it is shut down: asks it to end (SIGTERM), so that it removes its
+  /// socket and lock file, and kills it if it has not ended within 5 s. Its clients lose their
+  /// connections.
   void kill_server();
   /// Stops the server (SIGSTOP): it still takes connections and answers nothing, until
   /// resume_server. Nothing else of this object may be called meanwhile but kill_server.
