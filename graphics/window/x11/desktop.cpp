@@ -120,16 +120,6 @@ bool has_window_manager(Display* d, Window w) {
   return !cardinals(d, root_of(d, w), "_NET_SUPPORTING_WM_CHECK", XA_WINDOW, 1).empty() || parent_of(d, w) != 0;
 }
 
-namespace {
-
-box common(box a, box b) {
-  const int x = std::max(a.x, b.x), y = std::max(a.y, b.y);
-  const int right = std::min(a.x + a.w, b.x + b.w), bottom = std::min(a.y + a.h, b.y + b.h);
-  return right > x && bottom > y ? box{x, y, right - x, bottom - y} : box{};
-}
-
-}  // namespace
-
 box usable_now(Display* d, Window w, box monitor, bool one_monitor) {
   const Window root = root_of(d, w);
   XWindowAttributes a;
@@ -137,11 +127,11 @@ box usable_now(Display* d, Window w, box monitor, bool one_monitor) {
   // A server's screen can change its size (RandR): the monitor's size is the one it had when
   // the connection was opened.
   const box screen = {0, 0, a.width, a.height};
-  box usable = one_monitor ? screen : common(monitor, screen);
+  box usable = one_monitor ? screen : overlap(monitor, screen);
   const std::vector<long> area = cardinals(d, root, "_NET_WORKAREA", XA_CARDINAL, 4);
   if (area.size() == 4)
-    usable = common(usable, {static_cast<int>(area[0]), static_cast<int>(area[1]), static_cast<int>(area[2]),
-                             static_cast<int>(area[3])});
+    usable = overlap(usable, {static_cast<int>(area[0]), static_cast<int>(area[1]), static_cast<int>(area[2]),
+                              static_cast<int>(area[3])});
   return usable;
 }
 
