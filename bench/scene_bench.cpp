@@ -52,7 +52,8 @@ void BM_first_show(benchmark::State& state) {
 }
 BENCHMARK(BM_first_show)->Iterations(1)->Repetitions(1)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
-// Every later key wait: the surface converted through the palette and shown in the window.
+// The whole picture presented again, as after an expose (a key wait presents only the tiles
+// that changed).
 void BM_present(benchmark::State& state) {
   if (!have_window(state)) return;
   for (auto _ : state) graphics::present();

@@ -48,21 +48,29 @@ box shown_box(box part, box at) {
   return {at.x + across.from, at.y + down.from, across.to - across.from, down.to - down.from};
 }
 
+void fill_round_picture(box damaged, int w, int h, pixel_rows& into) {
+  if (overlap(damaged, whole_picture) != whole_picture) return;
+  const box at = place_picture(w, h);
+  const box around[] = {
+      {0, 0, w, at.y},
+      {0, at.y + at.h, w, h - at.y - at.h},
+      {0, at.y, at.x, at.h},
+      {at.x + at.w, at.y, w - at.x - at.w, at.h},
+  };
+  into.fill(around, black);
+}
+
 composer::composed composer::compose(const surface& picture, box damaged, int w, int h, box visible,
                                      pixel_rows& into) {
+  fill_round_picture(damaged, w, h, into);
+  return draw(picture, damaged, w, h, visible, into);
+}
+
+composer::composed composer::draw(const surface& picture, box damaged, int w, int h, box visible, pixel_rows& into) {
   composed done;
   const box at = place_picture(w, h);
   done.picture = at;
   const box changed = overlap(damaged, whole_picture);
-  if (changed == whole_picture) {
-    const box around[] = {
-        {0, 0, w, at.y},
-        {0, at.y + at.h, w, h - at.y - at.h},
-        {0, at.y, at.x, at.h},
-        {at.x + at.w, at.y, w - at.x - at.w, at.h},
-    };
-    into.fill(around, black);
-  }
   done.damaged = shown_box(changed, at);
   done.drawn = overlap(done.damaged, visible);
   if (is_empty(done.drawn)) return done;

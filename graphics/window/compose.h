@@ -59,6 +59,11 @@ class rows_in_memory final : public pixel_rows {
 /// that covers any of it.
 box shown_box(box part, box at);
 
+/// Where `damaged` (a box of the picture) is the whole picture, fills the black round the
+/// picture in a target of w x h pixels (as place_picture places it); nothing otherwise. The
+/// first of compose's two steps.
+void fill_round_picture(box damaged, int w, int h, pixel_rows& into);
+
 class composer {
  public:
   /// What a compose did, in the target's pixels: where the picture lies, the part of it that
@@ -71,6 +76,10 @@ class composer {
   /// show `damaged` (a box of the picture) and lie in `visible` (a box of the target); with
   /// the whole picture damaged, the black round it too.
   composed compose(const surface& picture, box damaged, int w, int h, box visible, pixel_rows& into);
+
+  /// The second of compose's steps: the pixels that show `damaged` and lie in `visible`, and
+  /// not the black round the picture; what compose says it did.
+  composed draw(const surface& picture, box damaged, int w, int h, box visible, pixel_rows& into);
 
  private:
   scaled_picture scaled_;  // the picture at the size it was last shown

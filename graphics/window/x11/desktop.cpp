@@ -1,6 +1,7 @@
 #include "desktop.h"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <initializer_list>
 #include <thread>
@@ -91,18 +92,26 @@ bool frame_known(Display* d, Window w, frame_extents& f, int ms) {
 // How long a window manager is given to answer, or to finish a frame it has begun.
 constexpr int answer_ms = 250;
 
+// Sends the window manager a message of the given type about the window, with up to five
+// 32-bit items: a client message to the root window of the window's screen, where the window
+// manager listens for them.
+void send_to_window_manager(Display* d, Window w, const char* type, const std::array<long, 5>& data = {}) {
+  XEvent e{};
+  e.xclient.type = ClientMessage;
+  e.xclient.window = w;
+  e.xclient.message_type = XInternAtom(d, type, False);
+  e.xclient.format = 32;
+  std::copy(data.begin(), data.end(), e.xclient.data.l);
+  XSendEvent(d, root_of(d, w), False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
+  XFlush(d);
+}
+
 }  // namespace
 
 void ask_for_frame(Display* d, Window w) {
   frame_extents f;
   if (extents_known(d, w, f) || !has_window_manager(d, w)) return;
-  XEvent e{};
-  e.xclient.type = ClientMessage;
-  e.xclient.window = w;
-  e.xclient.message_type = XInternAtom(d, "_NET_REQUEST_FRAME_EXTENTS", False);
-  e.xclient.format = 32;
-  XSendEvent(d, root_of(d, w), False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
-  XFlush(d);
+  send_to_window_manager(d, w, "_NET_REQUEST_FRAME_EXTENTS");
   // The window manager answers by setting the property; a busy one may take a moment.
   if (supports(d, "_NET_REQUEST_FRAME_EXTENTS"))
     for (int waited = 0; waited < answer_ms && !extents_known(d, w, f); waited += 5)
@@ -117,18 +126,9 @@ frame_extents frame_of(Display* d, Window w) {
 }
 
 bool has_window_manager(Display* d, Window w) {
-  return !cardinals(d, root_of(d, w), "_NET_SUPPORTING_WM_CHECK", XA_WINDOW, 1).empty() || parent_of(d, w) != 0;
+  const tree_place place = place_of(d, w);
+  return !cardinals(d, place.root, "_NET_SUPPORTING_WM_CHECK", XA_WINDOW, 1).empty() || place.parent != 0;
 }
-
-namespace {
-
-box common(box a, box b) {
-  const int x = std::max(a.x, b.x), y = std::max(a.y, b.y);
-  const int right = std::min(a.x + a.w, b.x + b.w), bottom = std::min(a.y + a.h, b.y + b.h);
-  return right > x && bottom > y ? box{x, y, right - x, bottom - y} : box{};
-}
-
-}  // namespace
 
 box usable_now(Display* d, Window w, box monitor, bool one_monitor) {
   const Window root = root_of(d, w);
@@ -137,11 +137,11 @@ box usable_now(Display* d, Window w, box monitor, bool one_monitor) {
   // A server's screen can change its size (RandR): the monitor's size is the one it had when
   // the connection was opened.
   const box screen = {0, 0, a.width, a.height};
-  box usable = one_monitor ? screen : common(monitor, screen);
+  box usable = one_monitor ? screen : overlap(monitor, screen);
   const std::vector<long> area = cardinals(d, root, "_NET_WORKAREA", XA_CARDINAL, 4);
   if (area.size() == 4)
-    usable = common(usable, {static_cast<int>(area[0]), static_cast<int>(area[1]), static_cast<int>(area[2]),
-                             static_cast<int>(area[3])});
+    usable = overlap(usable, {static_cast<int>(area[0]), static_cast<int>(area[1]), static_cast<int>(area[2]),
+                              static_cast<int>(area[3])});
   return usable;
 }
 
@@ -178,17 +178,8 @@ bool unmaximise(Display* d, Window w) {
   const Atom vertical = XInternAtom(d, "_NET_WM_STATE_MAXIMIZED_VERT", False);
   const Atom horizontal = XInternAtom(d, "_NET_WM_STATE_MAXIMIZED_HORZ", False);
   if (!in_state(d, w, {vertical, horizontal})) return false;
-  XEvent e{};
-  e.xclient.type = ClientMessage;
-  e.xclient.window = w;
-  e.xclient.message_type = XInternAtom(d, "_NET_WM_STATE", False);
-  e.xclient.format = 32;
-  e.xclient.data.l[0] = 0;  // remove
-  e.xclient.data.l[1] = static_cast<long>(vertical);
-  e.xclient.data.l[2] = static_cast<long>(horizontal);
-  e.xclient.data.l[3] = 1;  // asked by the application
-  XSendEvent(d, root_of(d, w), False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
-  XFlush(d);
+  // Removes both states (0), as the application asks (1).
+  send_to_window_manager(d, w, "_NET_WM_STATE", {0, static_cast<long>(vertical), static_cast<long>(horizontal), 1});
   return true;
 }
 

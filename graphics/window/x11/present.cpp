@@ -277,11 +277,10 @@ struct presenter::state {
     const box at = place_picture(w, h);
     for (; next_box < owed.size(); ++next_box, next_row = -1) {
       const box& part = owed[next_box];
+      // The black round the picture, where owed, once for the part: the bands leave it as it is.
+      if (next_row == -1) fill_round_picture(part, w, h, rows);
       const box sent = overlap(shown_box(part, at), screen);
-      if (is_empty(sent)) {
-        pictures.compose(picture, part, w, h, screen, rows);  // the black round it, where owed
-        continue;
-      }
+      if (is_empty(sent)) continue;
       const std::size_t row_bytes = static_cast<std::size_t>(sent.w) * 4 + 64;
       int row = std::max(next_row, sent.y);
       while (row < sent.y + sent.h) {
@@ -294,7 +293,7 @@ struct presenter::state {
           room = room_to_send(display);
         }
         const int n = std::clamp(static_cast<int>(room / row_bytes), 1, sent.y + sent.h - row);
-        pictures.compose(picture, part, w, h, {sent.x, row, sent.w, n}, rows);
+        pictures.draw(picture, part, w, h, {sent.x, row, sent.w, n}, rows);
         row += n;
       }
     }

@@ -35,25 +35,16 @@ using graphics::x11::carrier;
 }
 
 // The whole frame as a target of w x h pixels shows it: composed anew into memory.
-class frame final : public graphics::pixel_rows {
+class frame {
  public:
-  frame(const graphics::surface& picture, int w, int h) : w_(w), pixels_(static_cast<std::size_t>(w * h)) {
+  frame(const graphics::surface& picture, int w, int h) : pixels_(static_cast<std::size_t>(w * h)) {
+    graphics::rows_in_memory rows(pixels_.data(), static_cast<std::size_t>(w));
     graphics::composer c;
-    c.compose(picture, graphics::whole_picture, w, h, {0, 0, w, h}, *this);
-  }
-  void fill(std::span<const box> boxes, std::uint32_t rgb) override {
-    for (const box& b : boxes)
-      for (int y = b.y; y < b.y + b.h; ++y)
-        for (int x = b.x; x < b.x + b.w; ++x) pixels_[static_cast<std::size_t>(y * w_ + x)] = rgb;
-  }
-  void put(box b, std::uint32_t* pixels) override {
-    for (int y = 0; y < b.h; ++y)
-      for (int x = 0; x < b.w; ++x) pixels_[static_cast<std::size_t>((b.y + y) * w_ + b.x + x)] = pixels[y * b.w + x];
+    c.compose(picture, graphics::whole_picture, w, h, {0, 0, w, h}, rows);
   }
   const std::vector<std::uint32_t>& pixels() const { return pixels_; }
 
  private:
-  int w_;
   std::vector<std::uint32_t> pixels_;
 };
 

@@ -65,8 +65,6 @@ shared_image::~shared_image() {
   shmdt(s.info.shmaddr);
 }
 
-std::size_t shared_image::bytes() const { return state_->bytes; }
-
 unsigned long shared_image::segment() const { return state_->info.shmseg; }
 
 XImage* shared_image::image(Visual* visual, int depth, int w, int h) {

@@ -31,8 +31,6 @@ class shared_image {
   /// frees it.
   ~shared_image();
 
-  std::size_t bytes() const;
-
   /// The image of w x h pixels of the visual that the segment holds from its start; nullptr when
   /// it does not fit. It stays the image until the next call.
   XImage* image(Visual* visual, int depth, int w, int h);
