@@ -117,6 +117,7 @@ void x_server::start(int width, int height, int depth, options o) {
     // Xephyr's screen, in a window of an Xvfb of its size.
     args.insert(args.end(), {"-screen", "0", screen});
     host_pid_ = launch(args, "", host);
+    host_name_ = host;
     if (host.empty()) return;
     args = {"Xephyr", "-nolisten", "tcp", "-resizeable", "-screen", size};
   } else {
@@ -154,14 +155,29 @@ void x_server::resume_server() {
   stopped_ = false;
 }
 
+namespace {
+
+// Kills the server of display `name` (":N") at once, as a crash ends it. A killed server
+// leaves its socket in /tmp/.X11-unix, so the socket is removed first, while the server still
+// holds the number (its lock file, naming a process that is then gone, the next server to
+// take the number replaces). A server asked to end instead (SIGTERM) takes new connections
+// for a moment while it shuts down, and a client that looks then would not see it gone.
+void crash(pid_t& pid, const std::string& name) {
+  if (pid <= 0) return;
+  if (name.size() > 1 && name[0] == ':') unlink(("/tmp/.X11-unix/X" + name.substr(1)).c_str());
+  kill(pid, SIGKILL);
+  waitpid(pid, nullptr, 0);
+  pid = -1;
+}
+
+}  // namespace
+
 void x_server::kill_server() {
   resume_server();  // closing the connection waits for the server's answer
   if (display_) XCloseDisplay(display_);
   display_ = nullptr;
-  // Asked to end first: an X server that ends on SIGTERM removes its socket in /tmp/.X11-unix
-  // and its lock file, which SIGKILL leaves behind. One that has not ended within 5 s is killed.
-  end_process(pid_, 5000);
-  end_process(host_pid_, 5000);
+  crash(pid_, name_);
+  crash(host_pid_, host_name_);
 }
 
 namespace {

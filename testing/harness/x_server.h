@@ -41,9 +41,9 @@ class x_server {
   bool ok() const { return display_ != nullptr; }
   /// The DISPLAY value for programs, e.g. ":3".
   const std::string& name() const { return name_; }
-  /// Ends the server as when it is shut down: asks it to end (SIGTERM), so that it removes its
-  /// socket and lock file, and kills it if it has not ended within 5 s. Its clients lose their
-  /// connections.
+  /// Ends the server at once, as when it crashes (SIGKILL): its clients lose their connections,
+  /// and a client that tries again finds no server. Its socket is removed, as the crash would
+  /// not.
   void kill_server();
   /// Stops the server (SIGSTOP): it still takes connections and answers nothing, until
   /// resume_server. Nothing else of this object may be called meanwhile but kill_server.
@@ -139,6 +139,7 @@ class x_server {
   void start(int width, int height, int depth, options o);
   pid_t pid_ = -1;
   pid_t host_pid_ = -1;  // the Xvfb that a resizable server shows its screen in
+  std::string host_name_;  // and its display
   bool stopped_ = false;
   std::string name_;
   std::string authority_;
