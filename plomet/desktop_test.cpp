@@ -113,7 +113,10 @@ TEST_P(PlometOverSsh, DrawsTheSceneAndEndsWithStatusZero) {
   for (const std::string& e : plomet_env) command += " " + e;
   command += std::string(" ") + PLOMET + " --png " + picture + "; status=$?; echo plomet-status $status; exit $status";
   plomet_at_first_wait p(x, "/usr/bin/ssh", server.ssh_args(GetParam().forwarding, command, GetParam().terminal));
-  if (HasFatalFailure()) return;
+  if (HasFatalFailure()) {
+    ADD_FAILURE() << "sshd's log:\n" << server.log();
+    return;
+  }
   for (const harness::probe& layer : harness::layer_probes) {
     x.press_key(p.window);
     EXPECT_TRUE(p.eventually([&] { return x.pixel(p.window, layer.x, layer.y) == layer.rgb; }))

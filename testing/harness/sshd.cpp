@@ -3,11 +3,13 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <thread>
 
@@ -42,6 +44,34 @@ int free_port() {
     port = ntohs(a.sin_port);
   close(s);
   return port;
+}
+
+// True when nothing has `port` on the loopback now.
+bool port_is_free(int port) {
+  const int s = socket(AF_INET, SOCK_STREAM, 0);
+  if (s < 0) return false;
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  a.sin_port = htons(static_cast<std::uint16_t>(port));
+  const bool free = bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+  close(s);
+  return free;
+}
+
+// The display number sshd starts from when it looks for a free one to forward (X11DisplayOffset,
+// 10 by default; it tries each number from there up to 999, the display's port 6000 + the
+// number). It binds the port with SO_REUSEADDR and listens on it a moment later, and the kernel
+// lets two such sockets bind one port so long as neither listens yet: two servers that look at
+// the same moment from the same number both bind it, and the one that listens second refuses
+// its client's forwarding ("X11 forwarding request failed"). Each test server starts from a
+// number of its own, drawn at random from those whose port is free now.
+int display_offset() {
+  std::random_device seed;
+  std::uniform_int_distribution<int> number(10, 989);
+  for (int attempt = 0; attempt < 100; ++attempt)
+    if (const int n = number(seed); port_is_free(6000 + n)) return n;
+  return 10;
 }
 
 std::string read_file(const std::string& path) {
@@ -123,7 +153,7 @@ void use_private_run_and_log() {
 
 }  // namespace
 
-sshd::sshd() {
+sshd::sshd(std::vector<std::string> run_under) : run_under_(std::move(run_under)) {
   char dir[] = "/tmp/sshd-test-XXXXXX";
   if (!mkdtemp(dir)) return;
   dir_ = dir;
@@ -151,6 +181,7 @@ bool sshd::start(int port) {
       << "KbdInteractiveAuthentication no\n"
       << "X11Forwarding yes\n"
       << "X11UseLocalhost yes\n"
+      << "X11DisplayOffset " << display_offset() << "\n"
       << "XAuthLocation /usr/bin/xauth\n"
       // The cookie of the forwarded display, in a file of this server's own.
       << "SetEnv XAUTHORITY=" << dir_ << "/xauthority\n"
@@ -162,6 +193,8 @@ bool sshd::start(int port) {
   const std::string gid_map = std::to_string(getgid()) + " " + std::to_string(getgid()) + " 1\n";
   pid_ = fork();
   if (pid_ == 0) {
+    // A process group of its own, which the destructor ends as a whole: sshd and what runs it.
+    setpgid(0, 0);
     const int devnull = open("/dev/null", O_RDWR);
     const int out = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     dup2(devnull, 0);
@@ -169,10 +202,16 @@ bool sshd::start(int port) {
     dup2(out, 2);
     if (getuid() == 0) use_private_run_and_log();
     if (!groups_.empty()) use_group_file(groups_, uid_map, gid_map);
-    const std::string config = dir_ + "/sshd_config";
-    execl("/usr/sbin/sshd", "/usr/sbin/sshd", "-D", "-e", "-f", config.c_str(), static_cast<char*>(nullptr));
+    std::vector<std::string> command = run_under_;
+    for (const char* arg : {"/usr/sbin/sshd", "-D", "-e", "-f"}) command.emplace_back(arg);
+    command.push_back(dir_ + "/sshd_config");
+    std::vector<char*> argv;
+    for (std::string& arg : command) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    execv(argv[0], argv.data());
     _exit(127);
   }
+  setpgid(pid_, pid_);  // as the child does, so that the group is there before either goes on
   for (int i = 0; i < 500; ++i) {
     if (read_file(log).find("Server listening") != std::string::npos) {
       port_ = port;
@@ -182,7 +221,7 @@ bool sshd::start(int port) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   if (waitpid(pid_, nullptr, WNOHANG) == 0) {
-    kill(pid_, SIGKILL);
+    kill(-pid_, SIGKILL);
     waitpid(pid_, nullptr, 0);
   }
   pid_ = -1;
@@ -191,7 +230,7 @@ bool sshd::start(int port) {
 
 sshd::~sshd() {
   if (pid_ > 0) {
-    kill(pid_, SIGTERM);
+    kill(-pid_, SIGTERM);
     waitpid(pid_, nullptr, 0);
   }
   if (!dir_.empty()) std::filesystem::remove_all(dir_);

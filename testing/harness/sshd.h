@@ -15,7 +15,9 @@ namespace harness {
 class sshd {
  public:
   /// Makes the keys and starts sshd on 127.0.0.1 at a free port. ok() tells whether it runs.
-  sshd();
+  /// `run_under`, when given, is a command (a program with a full path and its arguments) that
+  /// runs sshd, as strace does.
+  explicit sshd(std::vector<std::string> run_under = {});
   ~sshd();
   sshd(const sshd&) = delete;
   sshd& operator=(const sshd&) = delete;
@@ -32,6 +34,7 @@ class sshd {
 
  private:
   bool start(int port);
+  std::vector<std::string> run_under_;
   std::string dir_;
   std::string groups_;  // the group file sshd reads instead of /etc/group, or "" for none
   pid_t pid_ = -1;
