@@ -2,6 +2,7 @@
 // tmux and in GNU screen (which pass no pictures: cells), each a real program between plomet
 // and the terminal. tmux is also the terminal that reads back what screen shows.
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -82,7 +83,7 @@ class tmux {
 
 struct multiplexer {
   const char* name;
-  std::string wrap;  // what runs the shell's command in tmux's pane: "" for the shell itself
+  bool in_screen;  // the command run by GNU screen in tmux's pane, or by the pane's shell
 };
 
 void PrintTo(const multiplexer& m, std::ostream* os) { *os << m.name; }
@@ -99,7 +100,14 @@ TEST_P(PlometInMultiplexer, DrawsCellsOfTheWholePictureInTheTerminalsColours) {
   // The status on the prompt's row, as a prompt stays there: a line feed on the last row would
   // scroll the picture up.
   const std::string run = std::string(PLOMET) + " --terminal --png " + picture + "; printf \"plomet-status %s\" $?; sleep 30";
-  const std::string shell = "env LC_ALL=C.UTF-8 DISPLAY= SCREENDIR=" + screens + " " + GetParam().wrap + "sh -c '" + run + "'";
+  std::string wrap;
+  if (GetParam().in_screen) {
+    // A screen that ends when tmux goes, rather than going on detached after the test.
+    const std::string screenrc = scratch / "screenrc";
+    std::ofstream(screenrc) << "autodetach off\n";
+    wrap = "screen -q -c " + screenrc + " ";
+  }
+  const std::string shell = "env LC_ALL=C.UTF-8 DISPLAY= SCREENDIR=" + screens + " " + wrap + "sh -c '" + run + "'";
   ASSERT_EQ(t.command({"new-session", "-d", "-x", "80", "-y", "24", shell}).status, 0);
   ASSERT_TRUE(t.shows("x=")) << t.screen();
   t.command({"send-keys", "-l", point_typed});
@@ -114,7 +122,7 @@ TEST_P(PlometInMultiplexer, DrawsCellsOfTheWholePictureInTheTerminalsColours) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Multiplexers, PlometInMultiplexer,
-                         testing::Values(multiplexer{"Tmux", ""}, multiplexer{"GnuScreen", "screen -q -c /dev/null "}),
+                         testing::Values(multiplexer{"Tmux", false}, multiplexer{"GnuScreen", true}),
                          [](const auto& m) { return std::string(m.param.name); });
 
 }  // namespace
