@@ -30,34 +30,26 @@
 namespace harness {
 namespace {
 
-// A port that was free a moment ago on the loopback.
-int free_port() {
+// Binds a socket to `port` on the loopback (0: any the kernel picks) and lets it go again: the
+// port it had, or 0 when the port was taken.
+int try_port(int port) {
   const int s = socket(AF_INET, SOCK_STREAM, 0);
   if (s < 0) return 0;
   sockaddr_in a{};
   a.sin_family = AF_INET;
   a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  a.sin_port = htons(static_cast<std::uint16_t>(port));
   socklen_t n = sizeof a;
-  int port = 0;
+  int got = 0;
   if (bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
       getsockname(s, reinterpret_cast<sockaddr*>(&a), &n) == 0)
-    port = ntohs(a.sin_port);
+    got = ntohs(a.sin_port);
   close(s);
-  return port;
+  return got;
 }
 
-// True when nothing has `port` on the loopback now.
-bool port_is_free(int port) {
-  const int s = socket(AF_INET, SOCK_STREAM, 0);
-  if (s < 0) return false;
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  a.sin_port = htons(static_cast<std::uint16_t>(port));
-  const bool free = bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
-  close(s);
-  return free;
-}
+// A port that was free a moment ago on the loopback.
+int free_port() { return try_port(0); }
 
 // The display number sshd starts from when it looks for a free one to forward (X11DisplayOffset,
 // 10 by default; it tries each number from there up to 999, the display's port 6000 + the
@@ -70,7 +62,7 @@ int display_offset() {
   std::random_device seed;
   std::uniform_int_distribution<int> number(10, 989);
   for (int attempt = 0; attempt < 100; ++attempt)
-    if (const int n = number(seed); port_is_free(6000 + n)) return n;
+    if (const int n = number(seed); try_port(6000 + n) != 0) return n;
   return 10;
 }
 
