@@ -96,12 +96,20 @@ pid_t launch(std::vector<std::string> args, const std::string& host, std::string
     _exit(127);
   }
   ::close(fds[1]);
-  char number[32] = {};
-  pollfd p{fds[0], POLLIN, 0};
-  if (pid > 0 && poll(&p, 1, 10000) > 0) {
-    ssize_t n = read(fds[0], number, sizeof number - 1);
-    if (n > 0) name = ":" + std::string(number, std::strcspn(number, "\n"));
+  // The server writes its number and the line's end in two writes, and dies of a failed
+  // write if its reader has gone in between: the whole line is read before the pipe is closed.
+  std::string line;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (pid > 0 && line.find('\n') == std::string::npos) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    pollfd p{fds[0], POLLIN, 0};
+    if (left.count() <= 0 || poll(&p, 1, static_cast<int>(left.count())) <= 0) break;
+    char chunk[32];
+    const ssize_t n = read(fds[0], chunk, sizeof chunk);
+    if (n <= 0) break;
+    line.append(chunk, static_cast<std::size_t>(n));
   }
+  if (const std::size_t end = line.find('\n'); end != std::string::npos && end > 0) name = ":" + line.substr(0, end);
   ::close(fds[0]);
   return pid;
 }
