@@ -4,6 +4,8 @@
 #include "compose.h"
 #include "changes.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -37,23 +39,28 @@ class grid final : public graphics::pixel_rows {
 
   void fill(std::span<const box> boxes, std::uint32_t rgb) override {
     for (const box& b : boxes)
-      for (int y = b.y; y < b.y + b.h; ++y)
-        for (int x = b.x; x < b.x + b.w; ++x) set(x, y, rgb);
+      if (lies_inside(b))
+        for (int y = b.y; y < b.y + b.h; ++y) std::fill_n(row(b.x, y), b.w, rgb);
   }
 
   void put(box b, std::uint32_t* pixels) override {
-    for (int y = 0; y < b.h; ++y)
-      for (int x = 0; x < b.w; ++x) set(b.x + x, b.y + y, pixels[y * b.w + x]);
+    if (lies_inside(b))
+      for (int y = 0; y < b.h; ++y) std::copy_n(pixels + static_cast<std::ptrdiff_t>(y) * b.w, b.w, row(b.x, b.y + y));
   }
 
   std::uint32_t at(int x, int y) const { return pixels_[static_cast<std::size_t>(y * w_ + x)]; }
   const std::vector<std::uint32_t>& pixels() const { return pixels_; }
 
  private:
-  void set(int x, int y, std::uint32_t rgb) {
-    ASSERT_TRUE(x >= 0 && x < w_ && y >= 0 && y < h_) << "(" << x << ", " << y << ") lies outside";
-    pixels_[static_cast<std::size_t>(y * w_ + x)] = rgb;
+  // A box the composer writes must lie inside the target: a failure that says where it does not.
+  // An empty box writes nothing, wherever it is.
+  bool lies_inside(box b) {
+    if (b.w <= 0 || b.h <= 0) return false;
+    const bool inside = b.x >= 0 && b.y >= 0 && b.x + b.w <= w_ && b.y + b.h <= h_;
+    EXPECT_TRUE(inside) << b.w << "x" << b.h << " at (" << b.x << ", " << b.y << ") lies outside";
+    return inside;
   }
+  std::uint32_t* row(int x, int y) { return pixels_.data() + static_cast<std::size_t>(y * w_ + x); }
 
   int w_, h_;
   bool direct_;
