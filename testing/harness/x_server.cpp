@@ -4,7 +4,6 @@
 #include <bit>
 #include <chrono>
 #include <csignal>
-#include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
