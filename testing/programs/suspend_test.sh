@@ -53,7 +53,9 @@ press() {
 }
 read_since() { [ "$(reads)" -gt "$1" ]; }
 
-tm new-session -d -s t -x 120 -y 50 "env -i PATH=$PATH TERM=xterm HOME=$work LC_ALL=C.UTF-8 SDL_VIDEODRIVER=dummy bash --norc --noprofile -i"
+# HISTFILE empty: the shell keeps no history file, which it would write into the scratch folder
+# when tmux's end hangs it up, after the folder is removed.
+tm new-session -d -s t -x 120 -y 50 "env -i PATH=$PATH TERM=xterm HOME=$work HISTFILE= LC_ALL=C.UTF-8 SDL_VIDEODRIVER=dummy bash --norc --noprofile -i"
 tm send-keys -t t "PS1='ready> '; stty -g > $work/before" Enter
 wait_screen '^ready>'
 tm send-keys -t t "$program" Enter
